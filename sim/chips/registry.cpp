@@ -1,0 +1,53 @@
+#include "registry.h"
+
+#include "chips.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace sim {
+
+namespace {
+
+constexpr std::array<ChipType, 0> kChipTypes{
+};
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+std::span<const ChipType> chipTypes()
+{
+    return kChipTypes;
+}
+
+const ChipType* chipTypeByFamily(std::uint8_t family)
+{
+    for (const auto& t : kChipTypes)
+        if (t.family == family)
+            return &t;
+    return nullptr;
+}
+
+const ChipType* chipTypeByName(std::string_view name)
+{
+    for (const auto& t : kChipTypes)
+        if (sameName(t.name, name))
+            return &t;
+    return nullptr;
+}
+
+std::unique_ptr<Device> makeDevice(const Rom& rom, const DeviceOptions& options)
+{
+    if (const ChipType* t = chipTypeByFamily(rom[0]))
+        return t->make(rom, options);
+    return makeRomOnly(rom, options);
+}
+
+} // namespace sim

@@ -1,0 +1,136 @@
+#pragma once
+// One device on the simulated bus. The base class is the ROM layer every 1-Wire chip shares:
+// it answers the reset pulse, carries out Read ROM, Match ROM, Skip ROM, Search ROM and, where a
+// chip has them, Alarm Search and Resume; a chip model adds only its function commands.
+//
+// Slots: the bus asks every device what it drives in a slot (drive) and then tells each the
+// level the line really had (sample). A chip's transaction is a coroutine that awaits groups of
+// slots: recvByte(), sendByte(), recvBit(), sendBit(). When the transaction ends the chip
+// releases the bus until the next reset, which is also what it does after an unknown command.
+#include "task.h"
+
+#include <array>
+#include <coroutine>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+using Rom = std::array<std::uint8_t, 8>;
+
+// Family code, six serial bytes and the CRC8 of those seven.
+Rom makeRom(std::uint8_t family, const std::array<std::uint8_t, 6>& serial);
+std::string romText(const Rom& rom); // "28 FF 12 34 56 78 9A F4"
+
+// Named non-volatile contents of a chip, kept in the state file between runs.
+using NvState = std::map<std::string, std::vector<std::uint8_t>>;
+
+// What a device sees of the bus it hangs on.
+class BusContext {
+public:
+    virtual ~BusContext() = default;
+    virtual std::int64_t nowUs() const = 0;
+    virtual bool tracing() const = 0;
+    virtual void trace(std::string_view line) = 0;
+    virtual bool takeCrcCorruption() = 0; // true when the CRC being sent now is to be spoilt
+    virtual void nvChanged() = 0;         // non-volatile contents changed: the state is to be saved
+};
+
+enum class Selection { ReadRom, MatchRom, SkipRom, SearchRom, AlarmSearch, Resume };
+
+class Device {
+public:
+    explicit Device(const Rom& rom);
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const Rom& rom() const { return rom_; }
+    std::uint8_t family() const { return rom_[0]; }
+    virtual std::string_view typeName() const = 0;
+
+    // Bus side.
+    void attach(BusContext* bus) { bus_ = bus; }
+    bool resetPulse();            // returns true when the device answers with a presence pulse
+    bool drive() const            // level this device leaves on the line (true = released)
+    {
+        return op_.bitsLeft == 0 || !op_.sending || ((op_.value >> op_.bit) & 1u);
+    }
+    void sample(bool line);       // the level the line had in this slot
+    bool inTransaction() const { return op_.bitsLeft != 0; }
+
+    // Persistence of what a real chip keeps without power (EEPROM, battery-backed RAM, clock).
+    virtual NvState saveNv() const { return {}; }
+    virtual void loadNv(const NvState&) {}
+
+protected:
+    // Optional ROM commands; Read ROM, Match ROM, Skip ROM and Search ROM every chip has.
+    virtual bool hasAlarmSearch() const { return false; }
+    virtual bool hasResume() const { return false; }
+    virtual bool alarm() const { return false; } // the chip's condition for Alarm Search
+
+    // After a ROM command selected the chip. The default reads one function command byte.
+    virtual Task selected(Selection how);
+    // One function command; the default treats every command as unknown.
+    virtual Task function(std::uint8_t command);
+    // Called by a chip when it meets a command it does not have; it then releases the bus.
+    void unknownCommand(std::uint8_t command);
+
+    // Slot groups for chip transactions. Each awaits the given number of slots (LSB first) and
+    // yields the line levels seen; for a receive that is the master's data.
+    struct SlotAwaiter {
+        Device& device;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { device.op_.waiter = h; }
+        std::uint8_t await_resume() const noexcept { return device.op_.result; }
+    };
+    SlotAwaiter recvBits(int count) { return arm(false, 0xFF, count); }
+    SlotAwaiter sendBits(std::uint8_t value, int count) { return arm(true, value, count); }
+    SlotAwaiter recvByte() { return recvBits(8); }
+    SlotAwaiter sendByte(std::uint8_t value) { return sendBits(value, 8); }
+    SlotAwaiter recvBit() { return recvBits(1); }
+    SlotAwaiter sendBit(bool level) { return sendBits(level ? 1 : 0, 1); }
+
+    // A CRC byte (or the low byte of a CRC16 pair) about to be sent, spoilt when a fault asks.
+    std::uint8_t crcOut(std::uint8_t crc);
+    std::uint16_t crc16Out(std::uint16_t invertedCrc);
+
+    std::int64_t nowUs() const;
+    bool tracing() const { return bus_ && bus_->tracing(); }
+    void trace(std::string_view what) const; // prefixed with the type and ROM
+    void nvChanged();
+
+    // Until this time the chip is programming: it ignores a reset pulse and gives no presence.
+    std::int64_t busyUntilUs_ = 0;
+
+private:
+    struct SlotOp {
+        bool sending = false;
+        std::uint8_t value = 0;
+        std::uint8_t result = 0;
+        int bit = 0;
+        int bitsLeft = 0;
+        std::coroutine_handle<> waiter;
+    };
+
+    SlotAwaiter arm(bool sending, std::uint8_t value, int count)
+    {
+        op_ = SlotOp{sending, value, 0, 0, count, {}};
+        return SlotAwaiter{*this};
+    }
+    Task romSession();
+    Task search(bool alarmOnly);
+
+    Rom rom_;
+    BusContext* bus_ = nullptr;
+    SlotOp op_;
+    Task session_;
+    bool resumeFlag_ = false;
+    bool searchSelected_ = false;
+};
+
+} // namespace sim

@@ -1,0 +1,62 @@
+#pragma once
+// The gateway adapter in front of the bus: it reads the host's byte stream as packets
+// (configure 0A xx xx, reset 60, write byte 61 v, read byte 62, write bit 63 v, read bit 64),
+// carries them out in order and answers only the two reads. A packet may arrive split across
+// writes, or several in one. Any other first byte is a protocol error: traced, never answered.
+#include "bus.h"
+#include "faults.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+namespace gateway {
+inline constexpr std::uint8_t Configure = 0x0A;
+inline constexpr std::uint8_t Reset = 0x60;
+inline constexpr std::uint8_t WriteByte = 0x61;
+inline constexpr std::uint8_t ReadByte = 0x62;
+inline constexpr std::uint8_t WriteBit = 0x63;
+inline constexpr std::uint8_t ReadBit = 0x64;
+inline constexpr std::uint8_t BitZero = 0x0F; // reply to a read bit that found 0
+inline constexpr std::uint8_t BitOne = 0xFF;
+} // namespace gateway
+
+class GatewayFrontEnd {
+public:
+    explicit GatewayFrontEnd(Bus& bus) : bus_(bus) {}
+
+    void setFaults(const FaultPlan& plan);
+    void setTrace(TraceSink sink) { trace_ = std::move(sink); }
+
+    // Bytes from the host.
+    void write(std::span<const std::uint8_t> bytes);
+    // Reply bytes waiting for the host; read() takes at most out.size() of them.
+    std::size_t pending() const { return replies_.size() - head_; }
+    std::size_t read(std::span<std::uint8_t> out);
+    std::vector<std::uint8_t> takeAll();
+
+    bool vanished() const { return vanished_; }
+    std::uint64_t packets() const { return packets_; }
+
+private:
+    void execute(const std::uint8_t* packet);
+    void reply(std::uint8_t byte);
+    void tracePacket(const std::uint8_t* packet, int length, int replyByte);
+
+    Bus& bus_;
+    FaultPlan faults_;
+    TraceSink trace_;
+    std::array<std::uint8_t, 3> partial_{};
+    int have_ = 0;
+    int need_ = 0;
+    std::vector<std::uint8_t> replies_;
+    std::size_t head_ = 0;
+    std::uint64_t packets_ = 0;
+    std::uint64_t reads_ = 0;
+    bool vanished_ = false;
+};
+
+} // namespace sim

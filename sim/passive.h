@@ -1,0 +1,47 @@
+#pragma once
+// The classic passive serial adapter: the UART's TX and RX are tied to the 1-Wire line, so the
+// host reads back one echo byte per byte it writes, shaped by what the devices did on the line.
+// At 9600 baud a written byte is a reset pulse (E0h-like echo with presence, F0h without);
+// otherwise each byte is one time slot: FFh a write-1 or read slot, whose echo's bit 0 is the
+// line level, and a byte with bit 0 clear a write-0 slot. Works byte by byte: hosts write any
+// number of slot bytes at once and may pipeline a search.
+#include "bus.h"
+#include "faults.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+class PassiveFrontEnd {
+public:
+    static constexpr int UnknownBaud = 0;
+
+    explicit PassiveFrontEnd(Bus& bus) : bus_(bus) {}
+
+    void setFaults(const FaultPlan& plan);
+    void setTrace(TraceSink sink) { trace_ = std::move(sink); }
+
+    // Bytes from the host, sent at this line speed. With the speed unknown, F0h means reset.
+    void write(std::span<const std::uint8_t> bytes, int baud);
+    std::size_t pending() const { return echo_.size() - head_; }
+    std::size_t read(std::span<std::uint8_t> out);
+
+    bool vanished() const { return vanished_; }
+    std::uint64_t resets() const { return resets_; }
+
+private:
+    std::uint8_t slot(std::uint8_t written, int baud);
+
+    Bus& bus_;
+    FaultPlan faults_;
+    TraceSink trace_;
+    std::vector<std::uint8_t> echo_;
+    std::size_t head_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t resets_ = 0;
+    bool vanished_ = false;
+};
+
+} // namespace sim
