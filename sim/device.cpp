@@ -33,6 +33,7 @@ Device::~Device() = default;
 
 bool Device::resetPulse()
 {
+    onReset();
     session_.reset();
     op_ = SlotOp{};
     if (nowUs() < busyUntilUs_) {

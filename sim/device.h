@@ -73,6 +73,10 @@ protected:
     virtual bool hasResume() const { return false; }
     virtual bool alarm() const { return false; } // the chip's condition for Alarm Search
 
+    // Every reset pulse reaches the chip here first, before its transaction is dropped; some
+    // chips act on it (a clock loads its written time bytes).
+    virtual void onReset() {}
+
     // After a ROM command selected the chip. The default reads one function command byte.
     virtual Task selected(Selection how);
     // One function command; the default treats every command as unknown.
