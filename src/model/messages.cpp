@@ -1,0 +1,252 @@
+#include "model/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace wb {
+
+std::uint8_t InterfaceLanguage = 0;
+
+namespace {
+
+LogSink logSink;
+
+// Texts character for character as users know them: the "Ок" of 13 (English) and 15 is
+// Cyrillic while the Russian 13 has a Latin "Ok", and the "С" of "Сontrol" in 141 is Cyrillic.
+constexpr std::array<MessageEntry, 97> kMessages{{
+    {1, "ROM line is not selected.",
+     "Не выбрана строка, содержащая ROM."},
+    {2, "Error. The COM-port is not available.",
+     "Ошибка. COM-порт недоступен."},
+    {3, "No selected chips.",
+     "Не выбран ни один чип."},
+    {4, "The COM-port is open.",
+     "COM-порт открыт."},
+    {5, "The COM-port is close.",
+     "COM-порт закрыт."},
+    {6, "Error getting the COM-port parameters.",
+     "Ошибка получения параметров COM-порта."},
+    {7, "Error setting the COM-port parameters.",
+     "Ошибка установки параметров COM-порта."},
+    {8, "Gateway configuration error.",
+     "Ошибка настройки шлюза."},
+    {9, "1-wire device search started.",
+     "Запускаем поиск 1-wire устройств."},
+    {10, "1-wire device search completed successfully.",
+     "Поиск 1-wire устройств успешно завершён."},
+    {11, "Error loading the packet.",
+     "Ошибка загрузки пакета."},
+    {12, "Two ones were read from the bus.",
+     "С шины 1-wire считаны 2 единицы."},
+    {13, "CRC8 Ок.",
+     "CRC8 Ok."},
+    {14, "CRC8 Error.",
+     "Ошибка CRC8."},
+    {15, "CRC16 Ок.",
+     "CRC16 Ок."},
+    {16, "CRC16 Error.",
+     "Ошибка CRC16."},
+    {17, "Unknown chip selected.",
+     "Выбран неизвестный чип."},
+    {18, "This is 8086/80186 HEX-file.",
+     "Это HEX-файл от 8086/80186."},
+    {19, "This is 80386 HEX-file.",
+     "Это HEX-файл от 80386."},
+    {20, "Invalid file format.",
+     "Неправильный формат файла."},
+    {21, "Error receiving the packet.",
+     "Ошибка приёма пакета."},
+    {22, "Loading data from the BIN-file to memory.",
+     "Загружаем данные из BIN-файла в память."},
+    {23, "Loading data from the HEX-file to memory.",
+     "Загружаем данные из HEX-файла в память."},
+    {24, "Saving data from memory to the BIN-file.",
+     "Сохраняем данные из памяти в BIN-файл."},
+    {25, "Saving data from memory to the HEX-file.",
+     "Сохраняем данные из памяти в HEX-файл."},
+    {26, "This chip has no memory.",
+     "У этого чипа нет памяти."},
+    {27, "An error occured during data transferring.",
+     "Во время передачи данных произошла ошибка."},
+    {28, "Control byte is invalid.",
+     "Отправленный байт Control не валиден."},
+    {103, "The cyclic polling has started.",
+     "Циклический опрос запущен."},
+    {104, "The cyclic polling has stopped.",
+     "Циклический опрос остановлен."},
+    {105, "Error. Writing data has failed.",
+     "Ошибка. Запись данных не удалась."},
+    {106, "Success. Data have written.",
+     "Успех. Данные записаны."},
+    {107, "Error. Reading has failed.",
+     "Ошибка. Чтение не удалось."},
+    {108, "Success. Data have read.",
+     "Успех. Данные прочитаны."},
+    {109, "Error. Copying has failed.",
+     "Ошибка. Копирование не удалось."},
+    {110, "Success. Copying has done.",
+     "Успех. Копирование выполнено."},
+    {111, "Error. Separate power supply is required.",
+     "Ошибка. Необходимо независимое питание."},
+    {112, "Parasite power supply is in using.",
+     "Используется паразитное питание."},
+    {113, "Separate power supply is in using.",
+     "Используется независимое питание."},
+    {114, "The power source could not be determined.",
+     "Не удалось определить режим питания."},
+    {115, "Operation has cancelled.",
+     "Операция отменена."},
+    {116, "Writing into the scratchpad is starting.",
+     "Начинаем запись в блокнот."},
+    {117, "Reading from the scratchpad is starting.",
+     "Начинаем чтение блокнота."},
+    {118, "Copying from the scratchpad to the EEPROM is starting.",
+     "Начинаем копирование блокнота в EEPROM."},
+    {119, "Cyclic polling is starting.",
+     "Запускаем циклический опрос."},
+    {120, "Writing data into the Application Register is starting.",
+     "Начинаем запись в Application Register."},
+    {121, "Writing data into the EEPROM is starting.",
+     "Начинаем запись данных в EEPROM."},
+    {122, "Writing the register page into the EEPROM is starting.",
+     "Начинаем запись в EEPROM страницы регистров."},
+    {123, "The cyclic polling is stopping.",
+     "Останавливаем циклический опрос."},
+    {124, "Reading from the EEPROM is starting.",
+     "Начинаем чтение данных из EEPROM."},
+    {125, "Register page reading from the EEPROM is starting.",
+     "Начинаем чтение из EEPROM страницы регистров."},
+    {126, "Power supply mode reading is starting.",
+     "Начинаем чтение режима питания."},
+    {127, "Status register reading is starting.",
+     "Начинаем чтение регистра статуса."},
+    {128, "Application register reading is starting.",
+     "Начинаем чтение данных из Application Register."},
+    {129, "Application Register copying to OTP is starting.",
+     "Начинаем копирование Application Register в OTP."},
+    {130, "\"Write Scratchpad\" button is for writing from the scratchpad to the chip bytes 2 (TH) & 3 (TL).",
+     "Кнопка \"Write Scratchpad\" предназначена для записи в чип байтов 2 (TH) & 3 (TL) блокнота."},
+    {131, "\"Write Scratchpad\" button is for writing from the scratchpad to the chip bytes 2 (TH), 3 (TL) & 4 (Config).",
+     "Кнопка \"Write Scratchpad\" предназначена для записи в чип байтов 2 (TH), 3 (TL) & 4 (Config) блокнота."},
+    {132, "For every area: low 8 bytes - ID field, next 8 bytes - PASSWORD field, all other bytes - SECURE DATA.",
+     "Для каждой области младшие 8 байт - поле ID, следующие 8 байт - поле PASSWORD, а все остальные байты - SECURE DATA."},
+    {133, "You did not select any areas for which you want to do pointed action (no checked checkboxes).",
+     "Вы не выбрали ни одной области, для которой нужно выполнить запрошенное действие (не отмечен ни один чекбокс)."},
+    {134, "Writing key data is starting.",
+     "Начинаем запись данных ключа."},
+    {135, "Reading key data is starting.",
+     "Начинаем чтение данных ключа."},
+    {136, "Writing key ID and Password is starting.",
+     "Начинаем запись идентификатора и пароля ключа."},
+    {137, "Reading state is starting.",
+     "Начинаем чтение состояния."},
+    {138, "Toggling is starting.",
+     "Начинаем переключение."},
+    {139, "Success. Toggle has done.",
+     "Успех. Переключение выполнено."},
+    {140, "Error. Toggling has failed.",
+     "Ошибка. Переключение не удалось."},
+    {141, "Low byte (0x0000) - Сontrol, next 4 bytes (0x0001:0x0004) - Counter.",
+     "Младший байт (0x0000) - Сontrol, следующие 4 байта (0x0001:0x0004) - Counter."},
+    {142, "Writing data is starting.",
+     "Начинаем запись данных."},
+    {143, "Reading data is starting.",
+     "Начинаем чтение данных."},
+    {144, "Writing Timekeeping Registers is starting.",
+     "Начинаем запись Timekeeping Registers."},
+    {145, "Not selected, which of Timekeeping Registers needs to be written/read.",
+     "Не выбрано, какие из Timekeeping Registers нужно прочитать/записать."},
+    {146, "Reading Timekeeping Registers is starting.",
+     "Начинаем чтение Timekeeping Registers."},
+    {147, "First 4 bytes of Counters area - page 12 counter, next 4 bytes - page 13 counter, next bytes - page 14 and 15 counters respectively.",
+     "Первые 4 байта области Counters - счетчик страницы 12, следующие 4 байта - счётчик страницы 13, следующие байты - счётчики страниц 14 и 15 соответственно."},
+    {148, "Tamper-byte is not equal to 0x55 (factory setting).",
+     "Tamper-byte не равен 0x55 (заводская установка)."},
+    {149, "Command executing is starting.",
+     "Начинаем выполнение команды."},
+    {150, "Command executing completed with an error.",
+     "Выполнение команды завершено с ошибкой."},
+    {151, "Command executing completed successfully.",
+     "Выполнение команды успешно завершено."},
+    {200, "Chip DS18S20 is selected.",
+     "Выбран чип DS18S20."},
+    {201, "Chip DS2430A is selected.",
+     "Выбран чип DS2430A."},
+    {202, "Chip DS24B33 is selected.",
+     "Выбран чип DS24B33."},
+    {203, "Chip DS18B20 is selected.",
+     "Выбран чип DS18B20."},
+    {204, "Chip DS2431 is selected.",
+     "Выбран чип DS2431."},
+    {205, "Chip DS1991 is selected.",
+     "Выбран чип DS1991."},
+    {206, "Chip DS1425 is selected.",
+     "Выбран чип DS1425."},
+    {207, "Chip DS1992 is selected.",
+     "Выбран чип DS1992."},
+    {208, "Chip DS1993 is selected.",
+     "Выбран чип DS1993."},
+    {209, "Chip DS1995 is selected.",
+     "Выбран чип DS1995."},
+    {210, "Chip DS1996 is selected.",
+     "Выбран чип DS1996."},
+    {211, "Chip DS2405 is selected.",
+     "Выбран чип DS2405."},
+    {212, "Chip DS1822 is selected.",
+     "Выбран чип DS1822."},
+    {213, "Chip DS2415 is selected.",
+     "Выбран чип DS2415."},
+    {214, "Chip DS2417 is selected.",
+     "Выбран чип DS2417."},
+    {215, "Chip DS1994 is selected.",
+     "Выбран чип DS1994."},
+    {216, "Chip DS1963L is selected.",
+     "Выбран чип DS1963L."},
+    {217, "Chip DS2423 is selected.",
+     "Выбран чип DS2423."},
+    {218, "Chip DS1427 is selected.",
+     "Выбран чип DS1427."},
+    {219, "Chip DS2890 is selected.",
+     "Выбран чип DS2890."},
+}};
+
+} // namespace
+
+std::span<const MessageEntry> MessageTable()
+{
+    return kMessages;
+}
+
+std::optional<std::string_view> MessageText(MessageId id, std::uint8_t language)
+{
+    const auto it = std::ranges::find(kMessages, id, &MessageEntry::id);
+    if (it == kMessages.end())
+        return std::nullopt;
+    return language == 1 ? it->russian : it->english;
+}
+
+void SetLogSink(LogSink sink)
+{
+    logSink = std::move(sink);
+}
+
+void AppendLogLine(const std::string& line)
+{
+    if (logSink)
+        logSink(line);
+}
+
+void SendMsg(MessageId id)
+{
+    if (const auto text = MessageText(id, InterfaceLanguage))
+        AppendLogLine(std::string(*text));
+}
+
+void ResetMessages()
+{
+    InterfaceLanguage = 0;
+    logSink = nullptr;
+}
+
+} // namespace wb
