@@ -1,0 +1,30 @@
+#pragma once
+// A record of what went over the link: packets sent, replies taken and pauses, in order. Tests
+// install one to check an operation's exchange; benchmarks sum its pauses into the pacing
+// floor (the time the protocol itself makes an operation wait).
+#include <cstdint>
+#include <vector>
+
+namespace wb {
+
+struct LinkEvent {
+    enum class Kind { Packet, Reply, Pause };
+    Kind kind;
+    std::vector<std::uint8_t> bytes; // Packet: the bytes sent; Reply: the bytes taken (empty: none)
+    int ms = 0;                      // Pause
+    bool operator==(const LinkEvent&) const = default;
+};
+
+using LinkTrace = std::vector<LinkEvent>;
+
+// Starts recording into trace (nullptr stops).
+void SetLinkTrace(LinkTrace* trace);
+
+void TraceLinkPacket(const std::uint8_t* data, int length);
+void TraceLinkReply(const std::uint8_t* data, int length);
+void TraceLinkPause(int ms);
+
+// Sum of the pauses in a trace, in milliseconds.
+std::int64_t PacingFloorMs(const LinkTrace& trace);
+
+} // namespace wb
