@@ -10,7 +10,11 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<ChipType, 0> kChipTypes{
+constexpr std::array kChipTypes{
+    ChipType{0x05, "DS2405", &makeDs2405},
+    ChipType{0x24, "DS2415", &makeDs2415},
+    ChipType{0x27, "DS2417", &makeDs2415},
+    ChipType{0x2C, "DS2890", &makeDs2890},
 };
 
 bool sameName(std::string_view a, std::string_view b)
