@@ -15,6 +15,10 @@ constexpr std::array kChipTypes{
     ChipType{0x24, "DS2415", &makeDs2415},
     ChipType{0x27, "DS2417", &makeDs2415},
     ChipType{0x2C, "DS2890", &makeDs2890},
+    ChipType{0x1A, "DS1963L", &makeDs1963l},
+    ChipType{0x1D, "DS2423", &makeDs1963l},
+    ChipType{0x02, "DS1991", &makeDs1991},
+    ChipType{0x82, "DS1425", &makeDs1991},
 };
 
 bool sameName(std::string_view a, std::string_view b)
