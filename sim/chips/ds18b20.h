@@ -35,7 +35,6 @@ public:
     static Settings readSettings(const DeviceOptions& options);
 
 protected:
-
     // eeprom: the power-up contents of scratchpad bytes 2, 3, ... (TH, TL and, where the chip
     // has one, its configuration byte); pad: bytes 0-7 before any conversion.
     Thermometer(const Rom& rom, const Settings& settings, std::vector<std::uint8_t> eeprom,
@@ -46,7 +45,7 @@ protected:
     Task function(std::uint8_t command) override;
 
     // What scratchpad byte 2 + index keeps of a byte the master writes there.
-    virtual std::uint8_t writable(std::size_t index, std::uint8_t byte) const { (void)index; return byte; }
+    virtual std::uint8_t writable(std::size_t /*index*/, std::uint8_t byte) const { return byte; }
     // Conversion time, given scratchpad byte 4 as it was when the conversion started.
     virtual std::int64_t conversionUs(std::uint8_t config) const = 0;
     // Puts a finished conversion's result into the scratchpad.
