@@ -1,0 +1,21 @@
+#pragma once
+// DS18S20 (family 10h): the DS18x20 command set with a fixed 9-bit reading (0.5 °C per LSB)
+// and the COUNT_REMAIN / COUNT_PER_C bytes from which a host extends it to 1/16 °C.
+#include "ds18b20.h"
+
+namespace sim {
+
+class Ds18s20 final : public Thermometer {
+public:
+    Ds18s20(const Rom& rom, const Settings& settings);
+    std::string_view typeName() const override { return "DS18S20"; }
+
+protected:
+    std::int64_t conversionUs(std::uint8_t config) const override;
+    void storeResult(double celsius, std::uint8_t config) override;
+    bool alarmCondition() const override;
+};
+
+std::unique_ptr<Device> makeDs18s20(const Rom& rom, const DeviceOptions& options);
+
+} // namespace sim
