@@ -11,6 +11,9 @@ namespace sim {
 namespace {
 
 constexpr std::array kChipTypes{
+    ChipType{0x28, "DS18B20", &makeDs18b20},
+    ChipType{0x22, "DS1822", &makeDs18b20},
+    ChipType{0x10, "DS18S20", &makeDs18s20},
     ChipType{0x05, "DS2405", &makeDs2405},
     ChipType{0x24, "DS2415", &makeDs2415},
     ChipType{0x27, "DS2417", &makeDs2415},
