@@ -58,7 +58,11 @@ public:
     bool resetPulse();            // returns true when the device answers with a presence pulse
     bool drive() const            // level this device leaves on the line (true = released)
     {
-        return op_.bitsLeft == 0 || !op_.sending || ((op_.value >> op_.bit) & 1u);
+        if (op_.bitsLeft == 0 || !op_.sending)
+            return true;
+        if (op_.busyUntilUs)      // a status slot: 0 while busy, judged at the slot itself
+            return nowUs() >= op_.busyUntilUs;
+        return (op_.value >> op_.bit) & 1u;
     }
     void sample(bool line);       // the level the line had in this slot
     bool inTransaction() const { return op_.bitsLeft != 0; }
@@ -98,6 +102,14 @@ protected:
     SlotAwaiter sendByte(std::uint8_t value) { return sendBits(value, 8); }
     SlotAwaiter recvBit() { return recvBits(1); }
     SlotAwaiter sendBit(bool level) { return sendBits(level ? 1 : 0, 1); }
+    // One status slot of a self-timed operation: the chip holds it low while the operation
+    // runs, judged at the moment of the slot (so the first slot after the time reads 1).
+    SlotAwaiter sendBusyStatus(std::int64_t busyUntilUs)
+    {
+        SlotAwaiter a = arm(true, 0, 1);
+        op_.busyUntilUs = busyUntilUs;
+        return a;
+    }
 
     // A CRC byte (or the low byte of a CRC16 pair) about to be sent, spoilt when a fault asks.
     std::uint8_t crcOut(std::uint8_t crc);
@@ -118,12 +130,13 @@ private:
         std::uint8_t result = 0;
         int bit = 0;
         int bitsLeft = 0;
+        std::int64_t busyUntilUs = 0;
         std::coroutine_handle<> waiter;
     };
 
     SlotAwaiter arm(bool sending, std::uint8_t value, int count)
     {
-        op_ = SlotOp{sending, value, 0, 0, count, {}};
+        op_ = SlotOp{sending, value, 0, 0, count, 0, {}};
         return SlotAwaiter{*this};
     }
     Task romSession();

@@ -118,7 +118,7 @@ Task Thermometer::function(std::uint8_t command)
         if (parasite_)
             co_return; // the master holds the strong pull-up instead: no status
         while (!conversionDone())
-            co_await sendBit(false);
+            co_await sendBusyStatus(converting_->endUs);
         co_return;
 
     case 0x4E: // Write Scratchpad: TH, TL(, configuration), each kept as it arrives
@@ -144,7 +144,7 @@ Task Thermometer::function(std::uint8_t command)
         if (parasite_)
             co_return;
         while (nowUs() < endUs)
-            co_await sendBit(false);
+            co_await sendBusyStatus(endUs);
         co_return;
     }
 

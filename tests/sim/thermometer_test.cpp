@@ -53,12 +53,10 @@ Bytes convert(TestMaster& m, const sim::Rom& rom)
     return readScratchpad(m, rom);
 }
 
-// A chip settles the level of its next read slot when the slot before it ends, so the second
-// of two slots read at one moment shows the chip's state at that moment.
+// A status slot shows the chip's state at the moment the slot is read.
 bool statusAt(TestMaster& m, std::int64_t us)
 {
     m.clock.setUs(us);
-    m.readBit();
     return m.readBit();
 }
 
