@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint8_t kFlagsMask = 0x07;     // RTF, ITF, CCF
 constexpr std::uint8_t kRtcFlag = 0x01;
 constexpr std::uint8_t kIntervalFlag = 0x02;
-constexpr std::uint8_t kCycleFlag = 0x04;
 // Control register.
 constexpr std::uint8_t kWriteProtectMask = 0x07; // WPR, WPI, WPC
 constexpr std::uint8_t kProtectRtc = 0x01;
@@ -221,24 +220,20 @@ bool Ds1994::copyToRegisters(std::uint8_t first, std::uint8_t last)
     if (refused)
         trace("copy scratchpad: write-protected registers left unchanged");
 
-    // A counter takes the copied value at once; a write that makes a count equal its alarm
-    // raises the flag as reaching it would.
-    const std::uint8_t written = countersWritten | alarmsWritten;
+    // A counter takes the copied value at once. Its flag rises only when counting reaches the
+    // alarm, not on a write, so clearing a count with its alarm at 0 raises nothing; the cycle
+    // counter, with no power cycles to count here, never raises CCF.
     if (countersWritten & kProtectRtc)
         rtc_.set(little(page, kRtcAt, 5), now);
     if (countersWritten & kProtectInterval)
         interval_.set(little(page, kIntervalAt, 5), now);
     if (countersWritten & kProtectCycle)
         cycle_ = static_cast<std::uint32_t>(little(page, kCycleAt, 4));
-    rtcAlarm_ = little(page, kRtcAlarmAt, 5);
-    intervalAlarm_ = little(page, kIntervalAlarmAt, 5);
-    cycleAlarm_ = static_cast<std::uint32_t>(little(page, kCycleAlarmAt, 4));
-    if ((written & kProtectRtc) && rtc_.at(now) == rtcAlarm_)
-        flags_ |= kRtcFlag;
-    if ((written & kProtectInterval) && interval_.at(now) == intervalAlarm_)
-        flags_ |= kIntervalFlag;
-    if ((written & kProtectCycle) && cycle_ == cycleAlarm_)
-        flags_ |= kCycleFlag;
+    if (alarmsWritten) {
+        rtcAlarm_ = little(page, kRtcAlarmAt, 5);
+        intervalAlarm_ = little(page, kIntervalAlarmAt, 5);
+        cycleAlarm_ = static_cast<std::uint32_t>(little(page, kCycleAlarmAt, 4));
+    }
     if (control)
         writeControl(*control, now);
     else
