@@ -30,9 +30,9 @@ void NvramScratchpadDevice::onReset()
     if (!writing_)
         return;
     writing_ = false;
-    // Bits past offset 31 only count as overflow; below it a byte cut short is kept as far as it
-    // came, flagged, and becomes the ending offset so that a copy takes it whole.
-    if (bitsInByte_ > 0 && !(es_ & kOverflow))
+    // A byte cut short is kept as far as it came, flagged, and becomes the ending offset so that
+    // a copy takes it whole. Bits past offset 31 never count here: they only set OF.
+    if (bitsInByte_ > 0)
         es_ = static_cast<std::uint8_t>((es_ & ~kOffsetMask) | kPartial | writeOffset_);
     bitsInByte_ = 0;
 }
