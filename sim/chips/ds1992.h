@@ -1,0 +1,30 @@
+#pragma once
+// DS1992 (08h, 128 bytes), DS1993 (06h, 512 bytes), DS1995 (0Ah, 2048 bytes) and DS1996 (0Ch,
+// 8192 bytes): battery-backed memory buttons that differ only in size. Options: "memory", a hex
+// string of exactly the memory size (default all 00h). Kept between runs: "memory".
+#include "nvram_scratchpad.h"
+
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+class Ds1992 final : public NvramScratchpadDevice {
+public:
+    Ds1992(const Rom& rom, std::string_view name, std::vector<std::uint8_t> memory);
+
+    std::string_view typeName() const override { return name_; }
+    NvState saveNv() const override;
+    void loadNv(const NvState& state) override;
+
+protected:
+    std::uint32_t addressEnd() const override { return static_cast<std::uint32_t>(memory_.size()); }
+    std::uint8_t memoryByte(std::uint16_t address) override { return memory_[address]; }
+    bool copyToMemory(std::uint16_t pageAddress, std::uint8_t first, std::uint8_t last) override;
+
+private:
+    std::string_view name_;
+    std::vector<std::uint8_t> memory_;
+};
+
+} // namespace sim
