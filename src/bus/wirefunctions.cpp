@@ -1,0 +1,137 @@
+#include "bus/wirefunctions.h"
+
+#include "bus/calccrc.h"
+#include "bus/family_table.h"
+#include "link/adapter_commands.h"
+#include "link/clock.h"
+#include "model/messages.h"
+#include "model/ui_hooks.h"
+
+#include <cstdio>
+
+namespace wb {
+
+namespace {
+
+constexpr MessageId MsgSearchStarted = 9;
+constexpr MessageId MsgSearchCompleted = 10;
+constexpr MessageId MsgLoadingError = 11;
+constexpr MessageId MsgTwoOnes = 12;
+constexpr MessageId MsgCrc8Ok = 13;
+constexpr MessageId MsgCrc8Error = 14;
+
+std::vector<DeviceRow> deviceList;
+
+// One packet and its 1 ms of pacing; false when the write failed.
+bool Send(const GatewayPacket& packet)
+{
+    if (!SendPacket(packet))
+        return false;
+    Pause(1);
+    return true;
+}
+
+// A read-bit exchange; false when it failed. A reply of 0Fh is a 0 bit, anything else a 1.
+bool ReadBit(bool& bit)
+{
+    if (!Send(CmdReadBit()))
+        return false;
+    GatewayPacket reply;
+    ReceivePacket(reply);
+    if (reply.length == 0)
+        return false;
+    bit = reply.data[0] != ReplyBitZero;
+    return true;
+}
+
+} // namespace
+
+const std::vector<DeviceRow>& DeviceList()
+{
+    return deviceList;
+}
+
+void ResetDeviceList()
+{
+    deviceList.clear();
+}
+
+std::string RomText(const std::array<std::uint8_t, 8>& rom)
+{
+    std::string text;
+    char byte[4];
+    for (std::uint8_t b : rom) {
+        std::snprintf(byte, sizeof byte, "%02X ", b);
+        text += byte;
+    }
+    return text;
+}
+
+int ScanBus()
+{
+    deviceList.clear();
+    SendMsg(MsgSearchStarted);
+    int count = 0;
+    std::array<std::uint8_t, 8> rom{};
+    int lastDiscrepancy = -1;
+    bool done = false;
+    ProgressOpen();
+
+    auto abort = [&](MessageId why) {
+        SendMsg(why);
+        ProgressClose();
+        Disconnect();
+        return count;
+    };
+
+    for (;;) {
+        std::uint8_t crc = 0;
+        int lastZero = -1;
+        if (!Send(CmdReset()) || !Send(CmdWriteByte(0xF0)))
+            return abort(MsgLoadingError);
+        for (int j = 0; j < 64; ++j) {
+            bool idBit = false;
+            bool complementBit = false;
+            if (!ReadBit(idBit) || !ReadBit(complementBit))
+                return abort(MsgLoadingError);
+            std::uint8_t direction = 0;
+            if (idBit != complementBit) {
+                direction = idBit ? 1 : 0;
+            } else if (idBit) {
+                return abort(MsgTwoOnes);
+            } else {
+                // A discrepancy: devices with both values are still in the search.
+                if (j == lastDiscrepancy)
+                    direction = 1;
+                else if (j > lastDiscrepancy)
+                    direction = 0;
+                else // the bit the previous pass took, with the byte's higher bits above it
+                    direction = static_cast<std::uint8_t>(rom[static_cast<std::size_t>(j / 8)] >> (j % 8));
+                if ((direction & 1) == 0)
+                    lastZero = j;
+            }
+            auto& byte = rom[static_cast<std::size_t>(j / 8)];
+            const auto mask = static_cast<std::uint8_t>(1u << (j % 8));
+            byte = (direction & 1) ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+            crc = Crc8Step(crc, direction);
+            if (!Send(CmdWriteBit(direction)))
+                return abort(MsgLoadingError);
+            ProgressPosition((j + 1) * 100 / 64);
+        }
+        lastDiscrepancy = lastZero;
+        if (lastDiscrepancy < 0)
+            done = true;
+        if (crc != 0)
+            return abort(MsgCrc8Error);
+        ++count;
+        deviceList.push_back({std::to_string(count), RomText(rom), std::string(FamilyDescription(rom[0]))});
+        SendMsg(MsgCrc8Ok);
+        if (done) {
+            ProgressClose();
+            SendMsg(MsgSearchCompleted);
+            return count;
+        }
+    }
+}
+
+} // namespace wb
