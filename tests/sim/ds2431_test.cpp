@@ -48,11 +48,15 @@ struct Ds2431Bench {
         m.bus.setNvListener([this] { ++nvChanges; });
     }
 
-    // Write Scratchpad; returns the two CRC bytes the chip sent (or the next two read slots).
-    Bytes writeScratchpad(std::uint16_t ta, const Bytes& data)
+    void fillScratchpad(std::uint16_t ta, const Bytes& data)
     {
         m.select(kRom);
         m.writeBytes(concat({{0x0F, static_cast<std::uint8_t>(ta), static_cast<std::uint8_t>(ta >> 8)}, data}));
+    }
+    // A write that reaches the row end; returns the CRC the chip sent.
+    Bytes writeScratchpad(std::uint16_t ta, const Bytes& data)
+    {
+        fillScratchpad(ta, data);
         return m.readBytes(2);
     }
     // Read Scratchpad: TA1 TA2 E/S, the data to the end, the CRC.
@@ -137,18 +141,16 @@ TEST(Ds2431, MasterThatDoesNotWaitSeesNoSuccessAndNoPresence)
     EXPECT_EQ(b.readMemory(0x0000, 8), kData) << "the row was programmed all the same";
 }
 
-TEST(Ds2431, PartialWriteSendsNoCrcAndEndsAtTheLastByte)
+TEST(Ds2431, ShortAndCutWritesSetTheEndingOffsetAndPf)
 {
     Ds2431Bench b;
-    b.m.select(kRom);
-    b.m.writeBytes({0x0F, 0x43, 0x00, 0xA1, 0xA2});
+    b.fillScratchpad(0x0043, {0xA1, 0xA2});
     const Bytes read = b.readScratchpad(5);
     EXPECT_EQ(Bytes(read.begin(), read.begin() + 5), (Bytes{0x43, 0x00, 0x04, 0xA1, 0xA2}));
     EXPECT_EQ(sim::crc16(concat({{0xAA}, read})), 0xB001);
 
     // A byte cut short by the reset leaves PF set and the previous ending offset.
-    b.m.select(kRom);
-    b.m.writeBytes({0x0F, 0x43, 0x00, 0xB1});
+    b.fillScratchpad(0x0043, {0xB1});
     for (int i = 0; i < 3; ++i)
         b.m.writeBit(false);
     EXPECT_EQ(b.readScratchpad(0), (Bytes{0x43, 0x00, 0x23, 0xB1, 0xA2}));
@@ -170,7 +172,7 @@ TEST_P(Ds2431RefusedCopy, WritesNothingAndReleasesTheLine)
     Ds2431Bench b;
     const Bytes before = b.readMemory(0x0000, 0x90);
     if (c.bytes)
-        b.writeScratchpad(c.ta, Bytes(kData.begin(), kData.begin() + static_cast<long>(c.bytes)));
+        b.fillScratchpad(c.ta, Bytes(kData.begin(), kData.begin() + static_cast<long>(c.bytes)));
     b.copy(c.copy[0], c.copy[1], c.copy[2]);
     b.m.clock.advanceMs(10);
     EXPECT_EQ(b.m.readBytes(2), Bytes(2, 0xFF));
@@ -180,7 +182,7 @@ TEST_P(Ds2431RefusedCopy, WritesNothingAndReleasesTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Ds2431RefusedCopy,
+    Ds2431, Ds2431RefusedCopy,
     ::testing::Values(RefusedCopy{"wrong_ta", 0x0020, 8, {0x28, 0x00, 0x07}, "authorization"},
                       RefusedCopy{"wrong_es", 0x0020, 8, {0x20, 0x00, 0x87}, "authorization"},
                       RefusedCopy{"pf_after_power_up", 0, 0, {0x00, 0x00, 0x20}, "PF set"},
