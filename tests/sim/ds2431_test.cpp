@@ -164,6 +164,11 @@ struct RefusedCopy {
     const char* why;
 };
 
+void PrintTo(const RefusedCopy& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Ds2431RefusedCopy : public ::testing::TestWithParam<RefusedCopy> {};
 
 TEST_P(Ds2431RefusedCopy, WritesNothingAndReleasesTheLine)

@@ -131,6 +131,11 @@ struct RefusedCopy {
     const char* why;
 };
 
+void PrintTo(const RefusedCopy& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Ds24b33RefusedCopy : public ::testing::TestWithParam<RefusedCopy> {};
 
 TEST_P(Ds24b33RefusedCopy, WritesNothingAndReleasesTheLine)
