@@ -178,8 +178,8 @@ private:
 
 std::unique_ptr<Device> makeDs2430a(const Rom& rom, const DeviceOptions& options)
 {
-    auto memory = imageOption(options, "memory", kMemorySize, 0xFF);
-    auto application = imageOption(options, "application", kApplicationSize, 0xFF);
+    auto memory = imageOption(options, "memory", std::vector<std::uint8_t>(kMemorySize, 0xFF));
+    auto application = imageOption(options, "application", std::vector<std::uint8_t>(kApplicationSize, 0xFF));
     const bool locked = options.flag("locked").value_or(false);
     return std::make_unique<Ds2430a>(rom, std::move(memory), std::move(application), locked);
 }

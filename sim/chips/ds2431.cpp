@@ -66,14 +66,19 @@ protected:
     {
         if (address >= kRegisters)
             return incoming;
-        switch (pageProtection(address)) {
-        case kWriteProtect:
-            return memory_[address]; // the row is refreshed with what it holds
-        case kEpromMode:
-            return static_cast<std::uint8_t>(incoming & memory_[address]); // bits only go 1 -> 0
-        default:
-            return incoming;
+        std::uint8_t loaded = incoming;
+        const std::uint8_t protection = pageProtection(address);
+        if (protection == kWriteProtect)
+            loaded = memory_[address]; // the row is refreshed with what it holds
+        else if (protection == kEpromMode)
+            loaded = static_cast<std::uint8_t>(incoming & memory_[address]); // bits only go 1 -> 0
+        if (loaded != incoming && tracing()) {
+            char line[96];
+            std::snprintf(line, sizeof line, "write scratchpad: %s page, %04Xh takes %02Xh instead of %02Xh",
+                          protection == kWriteProtect ? "write-protected" : "EPROM-mode", address, loaded, incoming);
+            trace(line);
         }
+        return loaded;
     }
 
     std::string copyRefusal() const override
@@ -131,9 +136,9 @@ private:
 
 std::unique_ptr<Device> makeDs2431(const Rom& rom, const DeviceOptions& options)
 {
-    std::vector<std::uint8_t> memory = imageOption(options, "memory", kMemorySize, 0xFF);
-    if (!options.bytes("memory"))
-        memory[kFactoryByte] = 0x55; // as shipped: 85h locked, 86h-87h writable
+    std::vector<std::uint8_t> shipped(kMemorySize, 0xFF);
+    shipped[kFactoryByte] = 0x55; // 85h locked, 86h-87h writable
+    std::vector<std::uint8_t> memory = imageOption(options, "memory", std::move(shipped));
     for (std::size_t a = kReserved; a < kMemorySize; ++a)
         if (memory[a] != 0xFF)
             options.fail("memory", "bytes 0088-008F are reserved and read FF");

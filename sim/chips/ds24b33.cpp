@@ -70,7 +70,7 @@ private:
 
 std::unique_ptr<Device> makeDs24b33(const Rom& rom, const DeviceOptions& options)
 {
-    return std::make_unique<Ds24b33>(rom, imageOption(options, "memory", kMemorySize, 0xFF));
+    return std::make_unique<Ds24b33>(rom, imageOption(options, "memory", std::vector<std::uint8_t>(kMemorySize, 0xFF)));
 }
 
 } // namespace sim

@@ -6,15 +6,16 @@
 
 namespace sim {
 
-std::vector<std::uint8_t> imageOption(const DeviceOptions& options, std::string_view field, std::size_t size,
-                                      std::uint8_t fill)
+std::vector<std::uint8_t> imageOption(const DeviceOptions& options, std::string_view field,
+                                      std::vector<std::uint8_t> defaults)
 {
     auto given = options.bytes(field);
     if (!given)
-        return std::vector<std::uint8_t>(size, fill);
-    if (given->size() != size) {
+        return defaults;
+    if (given->size() != defaults.size()) {
         char why[80];
-        std::snprintf(why, sizeof why, "the hex string holds %zu bytes, the chip has %zu", given->size(), size);
+        std::snprintf(why, sizeof why, "the hex string holds %zu bytes, the chip has %zu", given->size(),
+                      defaults.size());
         options.fail(field, why);
     }
     return std::move(*given);

@@ -19,10 +19,10 @@
 
 namespace sim {
 
-// A chip's memory image from a hex-string option: exactly `size` bytes when given (anything
-// else fails naming the field), otherwise `size` bytes of `fill`.
-std::vector<std::uint8_t> imageOption(const DeviceOptions& options, std::string_view field, std::size_t size,
-                                      std::uint8_t fill);
+// A chip's memory image from a hex-string option: when given it must have exactly the size of
+// `defaults` (anything else fails naming the field), otherwise the image is `defaults`.
+std::vector<std::uint8_t> imageOption(const DeviceOptions& options, std::string_view field,
+                                      std::vector<std::uint8_t> defaults);
 
 // Replaces `image` with the saved bytes of `name` when they have the image's size. A missing
 // entry leaves it alone; so does one of the wrong size, which returns false for the caller to

@@ -203,6 +203,7 @@ TEST(Ds2431, WriteProtectedPageReloadsTheRowAndKeepsIt)
     const Bytes crc = b.writeScratchpad(0x0028, kData);
     EXPECT_EQ(sim::crc16(concat({{0x0F, 0x28, 0x00}, kData, crc})), 0xB001) << "CRC covers the data as sent";
     EXPECT_EQ(b.scratchpadData(8), row);
+    EXPECT_TRUE(b.traced("write-protected page, 0028h takes 28h instead of 11h"));
     EXPECT_EQ(b.copyAsReported(), 0xAA) << "a refresh copy still succeeds";
     EXPECT_EQ(b.readMemory(0x0028, 8), row);
 }
