@@ -104,7 +104,7 @@ struct Ds2431Bench {
 
 const Bytes kData = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
 
-TEST(Ds2431, DataSheetRowWriteReadBackAndCopy)
+TEST(Ds2431, RowAt0020hWrittenReadBackAndCopied)
 {
     Ds2431Bench b;
     const Bytes writeCrc = b.writeScratchpad(0x0020, kData);
