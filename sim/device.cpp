@@ -34,12 +34,12 @@ Device::~Device() = default;
 bool Device::resetPulse()
 {
     onReset();
-    session_.reset();
-    op_ = SlotOp{};
     if (nowUs() < busyUntilUs_) {
         trace("reset pulse while programming: ignored, no presence");
         return false;
     }
+    session_.reset();
+    op_ = SlotOp{};
     session_ = romSession();
     session_.start(); // runs up to its first slot: waiting for the ROM command
     return true;

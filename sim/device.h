@@ -60,8 +60,8 @@ public:
     {
         if (op_.bitsLeft == 0 || !op_.sending)
             return true;
-        if (op_.busyUntilUs)      // a status slot: 0 while busy, judged at the slot itself
-            return nowUs() >= op_.busyUntilUs;
+        if (op_.busyUntilUs && nowUs() < op_.busyUntilUs) // judged at the slot itself
+            return op_.busyLevel;
         return (op_.value >> op_.bit) & 1u;
     }
     void sample(bool line);       // the level the line had in this slot
@@ -104,10 +104,13 @@ protected:
     SlotAwaiter sendBit(bool level) { return sendBits(level ? 1 : 0, 1); }
     // One status slot of a self-timed operation: the chip holds it low while the operation
     // runs, judged at the moment of the slot (so the first slot after the time reads 1).
-    SlotAwaiter sendBusyStatus(std::int64_t busyUntilUs)
+    SlotAwaiter sendBusyStatus(std::int64_t busyUntilUs) { return sendAfter(busyUntilUs, false, true); }
+    // One slot that reads busyLevel until busyUntilUs and level from then on.
+    SlotAwaiter sendAfter(std::int64_t busyUntilUs, bool busyLevel, bool level)
     {
-        SlotAwaiter a = arm(true, 0, 1);
+        SlotAwaiter a = arm(true, level ? 1 : 0, 1);
         op_.busyUntilUs = busyUntilUs;
+        op_.busyLevel = busyLevel;
         return a;
     }
 
@@ -120,7 +123,7 @@ protected:
     void trace(std::string_view what) const; // prefixed with the type and ROM
     void nvChanged();
 
-    // Until this time the chip is programming: it ignores a reset pulse and gives no presence.
+    // Until this time the chip is programming: a reset pulse neither stops it nor gets a presence.
     std::int64_t busyUntilUs_ = 0;
 
 private:
@@ -131,12 +134,13 @@ private:
         int bit = 0;
         int bitsLeft = 0;
         std::int64_t busyUntilUs = 0;
+        bool busyLevel = false;
         std::coroutine_handle<> waiter;
     };
 
     SlotAwaiter arm(bool sending, std::uint8_t value, int count)
     {
-        op_ = SlotOp{sending, value, 0, 0, count, 0, {}};
+        op_ = SlotOp{sending, value, 0, 0, count, 0, false, {}};
         return SlotAwaiter{*this};
     }
     Task romSession();

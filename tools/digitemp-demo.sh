@@ -24,4 +24,4 @@ cd "$work"
 echo "== digitemp_DS9097 -i: searching the bus"
 digitemp_DS9097 -q -s "$work/port" -c "$work/digitemprc" -i
 echo "== digitemp_DS9097 -a: reading every sensor"
-digitemp_DS9097 -q -s "$work/port" -c "$work/digitemprc" -a -o 2
+digitemp_DS9097 -q -s "$work/port" -c "$work/digitemprc" -a -o "%R  %.2C °C"

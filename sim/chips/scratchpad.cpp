@@ -113,19 +113,16 @@ Task ScratchpadEeprom::copyScratchpad()
     es_ |= kAA;
     nvChanged();
 
-    // Self-timed programming: the chip ignores a reset pulse and the line must stay idle;
-    // once done it signals success with alternating bits, a 0 first, so bytes read AAh.
-    //
-    // A slot's level is fixed when the slot before it ends, so the first slot after this
-    // command is committed now, before the master has waited. It is the pattern's 0: a master
-    // that keeps the line idle for tPROG, as the chip requires, then reads AAh exactly. One that
-    // reads at once gets that 0, then 1s while programming lasts, then the pattern again.
+    // Self-timed programming: the chip ignores a reset pulse and the line must stay idle, so
+    // slots read 1 meanwhile; once done it signals success with alternating bits, a 0 first,
+    // so bytes read AAh.
     const std::int64_t done = nowUs() + geometry_.programmingUs;
     busyUntilUs_ = done;
     bool level = false;
     for (;;) {
-        co_await sendBit(level);
-        level = nowUs() < done ? true : !level;
+        co_await sendAfter(done, true, level);
+        if (nowUs() >= done)
+            level = !level;
     }
 }
 

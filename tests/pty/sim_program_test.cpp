@@ -66,10 +66,12 @@ TEST(SimProgram, DigitempReadsTheThermometersThroughThePassiveAdapter)
     ASSERT_TRUE(script.waitForFinished(120000));
     const QString out = QString::fromUtf8(script.readAll());
     EXPECT_EQ(script.exitCode(), 0) << out.toStdString();
-    // The demo bus: 23.5 °C, -10.125 °C (parasite powered) and 25.0625 °C.
-    EXPECT_TRUE(out.contains("C: 23.50")) << out.toStdString();
-    EXPECT_TRUE(out.contains("C: -10.12")) << out.toStdString();
-    EXPECT_TRUE(out.contains("C: 25.06")) << out.toStdString();
+    // The demo bus: 23.5 °C, -10.125 °C (parasite powered) and 25.0625 °C, and the DS2423's
+    // two input counters.
+    EXPECT_TRUE(out.contains("285A3C1E00000129  23.50")) << out.toStdString();
+    EXPECT_TRUE(out.contains("225A3C1E00000240  -10.12")) << out.toStdString();
+    EXPECT_TRUE(out.contains("105A3C1E00000370  25.06")) << out.toStdString();
+    EXPECT_TRUE(out.contains("#0 1200")) << out.toStdString();
     EXPECT_FALSE(out.contains("CRC")) << out.toStdString();
 }
 
