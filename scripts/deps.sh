@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
-  digitemp
+  digitemp owserver ow-shell
 )
 
 missing=()

@@ -76,3 +76,28 @@ TEST(SimProgram, DigitempReadsTheThermometersThroughThePassiveAdapter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimProgram, OwfsWritesAndReadsTheMemoryChipsThroughThePassiveAdapter)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("WIREBENCH_SIM", WIREBENCH_SIM_BIN);
+    script.setProcessEnvironment(env);
+    script.start("bash", {QString(WIREBENCH_TOOLS_DIR) + "/owfs-demo.sh"});
+    ASSERT_TRUE(script.waitForFinished(180000));
+    const QString out = QString::fromUtf8(script.readAll());
+    ASSERT_EQ(script.exitCode(), 0) << out.toStdString();
+    // owfs checks the CRC16 of every memory chip that sends one; a page that reads back as
+    // written passed those checks.
+    for (const char* device : {"2D.5A3C1E000008", "23.5A3C1E00000A", "08.5A3C1E00000B", "06.5A3C1E00000C",
+                               "0A.5A3C1E00000D", "0C.5A3C1E00000E", "1A.5A3C1E000011", "1D.5A3C1E000012"})
+        EXPECT_TRUE(out.contains(QString("%1: page 1 of %1, by ow").arg(device))) << device << "\n" << out.toStdString();
+    EXPECT_TRUE(out.contains("14.5A3C1E000009: DS2430A EEPROM, by owfs")) << out.toStdString();
+    EXPECT_TRUE(out.contains("counters.A: 1200")) << out.toStdString();
+    EXPECT_TRUE(out.contains("temperature: 23.5")) << out.toStdString();
+}
+
+} // namespace
