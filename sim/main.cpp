@@ -2,6 +2,7 @@
 // host tool for passive adapters) opens it like a serial port with hardware on it.
 #include "bus.h"
 #include "config.h"
+#include "default_link.h"
 #include "gateway.h"
 #include "passive.h"
 
@@ -94,14 +95,6 @@ bool parseFault(const std::string& spec, sim::FaultPlan& plan)
     return true;
 }
 
-fs::path defaultLink()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && fs::is_directory(runtime))
-        return fs::path(runtime) / "wirebench-sim" / "port";
-    return fs::path("/tmp") / ("wirebench-sim-" + std::to_string(getuid())) / "port";
-}
-
 // Baud rate the host set on its side of the pty; 0 when it cannot be told.
 int hostBaud(int master)
 {
@@ -143,7 +136,7 @@ int main(int argc, char** argv)
 {
     fs::path config = WIREBENCH_DEMO_BUS;
     fs::path state;
-    fs::path link = defaultLink();
+    fs::path link = sim::defaultLink();
     bool passive = false;
     bool trace = false;
     sim::FaultPlan faults;

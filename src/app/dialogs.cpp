@@ -1,0 +1,52 @@
+#include "app/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace wb {
+
+namespace {
+
+Dialogs PlatformDialogs()
+{
+    Dialogs d;
+    // The dialogs never change the current directory: options.ini and the pictures live there.
+    d.saveFileName = [](QWidget* parent, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    d.openFileName = [](QWidget* parent, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    };
+    d.errorBox = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::critical(parent, title, text);
+    };
+    d.informationBox = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::information(parent, title, text);
+    };
+    d.question = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    return d;
+}
+
+Dialogs current = PlatformDialogs();
+
+} // namespace
+
+Dialogs& CurrentDialogs()
+{
+    return current;
+}
+
+void SetDialogs(Dialogs dialogs)
+{
+    current = std::move(dialogs);
+}
+
+void ResetDialogs()
+{
+    current = PlatformDialogs();
+}
+
+} // namespace wb

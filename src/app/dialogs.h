@@ -1,0 +1,27 @@
+#pragma once
+// The window's modal questions and boxes in one place, so tests answer them instead of a user.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace wb {
+
+struct Dialogs {
+    // A file name to save to, or an empty string when the user cancels.
+    std::function<QString(QWidget* parent, const QString& filter)> saveFileName;
+    // A file name to open, or an empty string when the user cancels.
+    std::function<QString(QWidget* parent, const QString& filter)> openFileName;
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> errorBox;
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> informationBox;
+    // true for Yes.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> question;
+};
+
+// The dialogs in use: the platform's own unless a test installed others.
+Dialogs& CurrentDialogs();
+void SetDialogs(Dialogs dialogs);
+void ResetDialogs();
+
+} // namespace wb

@@ -1,0 +1,403 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/dialogs.h"
+#include "app/port_box.h"
+#include "app/progress_window.h"
+#include "bus/wirefunctions.h"
+#include "link/portfunctions.h"
+#include "model/chipfunctions.h"
+#include "model/language.h"
+#include "model/messages.h"
+#include "model/settings.h"
+#include "model/ui_hooks.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace wb {
+
+namespace {
+
+constexpr MessageId MsgRomLineNotSelected = 1;
+constexpr MessageId MsgPortNotAvailable = 2;
+constexpr MessageId MsgPortOpen = 4;
+constexpr MessageId MsgPortClosed = 5;
+
+// Courier New's metrics; Liberation Mono is its free twin.
+QFont FixedFont()
+{
+    QFont f("Liberation Mono");
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSize(9);
+    return f;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("Form1");
+    setWindowTitle("Wirebench v.3.0");
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    BuildTopPanel();
+    BuildChipPage();
+    column->addWidget(Panel1);
+    column->addWidget(Panel2);
+    column->addWidget(Panel3);
+    column->addStretch();
+    // The window sizes itself to the panels that are visible.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    setCentralWidget(central);
+    BuildMenus();
+
+    Timer1.setObjectName("Timer1");
+    Timer1.setInterval(2000);
+    AboutBox_ = new TAboutBox(this);
+
+    SetLogSink([this](const std::string& line) { RichEdit9->appendPlainText(QString::fromStdString(line)); });
+    SetDisconnectHook([this] { Disconnect(); });
+    InstallProgressWindow(this);
+
+    // Start-up, in its order: no port, no chip, page hidden, only Connect enabled, the list's
+    // headers, then the settings and the language.
+    ClosePort();
+    CurrentChip = 0;
+    Panel2->hide();
+    Panel3->hide();
+    Timer1.stop();
+    Button1->setEnabled(true);
+    Button2->setEnabled(false);
+    Button3->setEnabled(false);
+    RenderDeviceList(false);
+    if (const auto error = LoadOptions())
+        statusBar()->showMessage(QString::fromStdString(*error) + " English is used.");
+    ApplyLanguage();
+}
+
+TForm1::~TForm1()
+{
+    ResetUiHooks();
+    SetLogSink(nullptr);
+}
+
+void TForm1::BuildTopPanel()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    auto* grid = new QGridLayout(Panel1);
+
+    Button1 = new QPushButton("Connect", Panel1);
+    Button1->setObjectName("Button1");
+    Button2 = new QPushButton("Disconnect", Panel1);
+    Button2->setObjectName("Button2");
+    ComboBox1 = new PortBox(Panel1);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setMinimumContentsLength(12);
+    Button3 = new QPushButton("Scan 1-Wire Bus", Panel1);
+    Button3->setObjectName("Button3");
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName("Edit1");
+    Edit1->setReadOnly(true);
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName("Image1");
+    Image1->setFixedSize(145, 67);
+    Image1->setScaledContents(true);
+    Label1 = new QLabel("Founded:", Panel1);
+    Label1->setObjectName("Label1");
+    Edit2 = new QLineEdit("0", Panel1);
+    Edit2->setObjectName("Edit2");
+    Edit2->setReadOnly(true);
+    Edit2->setFixedWidth(40);
+    Label2 = new QLabel("Selected ROM:", Panel1);
+    Label2->setObjectName("Label2");
+    Edit3 = new QLineEdit("FF FF FF FF FF FF FF FF", Panel1);
+    Edit3->setObjectName("Edit3");
+    Edit3->setReadOnly(true);
+    Edit3->setFont(FixedFont());
+    Edit3->setStyleSheet("QLineEdit { color: red; background: palette(tool-tip-base); }");
+    Edit3->setMinimumWidth(QFontMetrics(FixedFont()).horizontalAdvance(QString(26, 'F')));
+
+    StringGrid1 = new QTableWidget(2, 3, Panel1);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->setFont(FixedFont());
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setFixedSize(26 + 193 + 394 + 4, 18 * 8 + 4);
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(StringGrid1);
+    PopupMenu1->setObjectName("PopupMenu1");
+    QAction* select = PopupMenu1->addAction("Select ROM");
+    select->setObjectName("Select1");
+    connect(select, &QAction::triggered, this, &TForm1::Select1Click);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at)); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(ComboBox1);
+    buttons->addWidget(Button3);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 0, 1, 4);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(Edit2, 1, 1, Qt::AlignLeft);
+    grid->addWidget(Edit1, 1, 2);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(Edit3, 2, 1, 1, 2);
+    grid->addWidget(Image1, 0, 4, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(StringGrid1, 3, 0, 1, 5);
+    grid->setColumnStretch(3, 1);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ComboBox1Change);
+}
+
+void TForm1::BuildChipPage()
+{
+    // The chip page: its operation buttons, fields and views come with the chip pages; the log
+    // is here from the start, hidden with the page until a chip type is chosen.
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    auto* page = new QVBoxLayout(Panel2);
+    Label15 = new QLabel("Log:", Panel2);
+    Label15->setObjectName("Label15");
+    RichEdit9 = new QPlainTextEdit(Panel2);
+    RichEdit9->setObjectName("RichEdit9");
+    RichEdit9->setReadOnly(true);
+    RichEdit9->setFixedHeight(100);
+    RichEdit9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit9->setStyleSheet("QPlainTextEdit { background: rgb(255, 251, 240); }"); // cream
+    page->addWidget(Label15);
+    page->addWidget(RichEdit9);
+
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName("Panel3");
+    auto* line = new QHBoxLayout(Panel3);
+    StaticText1 = new QLabel(Panel3);
+    StaticText1->setObjectName("StaticText1");
+    line->addWidget(StaticText1);
+}
+
+QAction* TForm1::AddAction(QMenu* menu, const char* objectName, const QString& text)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(objectName);
+    return a;
+}
+
+void TForm1::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    QMenu* file = bar->addMenu("File");
+    file->setObjectName("File1");
+    AddAction(file, "Open1", "Load Data from File...");
+    AddAction(file, "Save1", "Save Data to File");
+    AddAction(file, "Saveas1", "Save Data to File as...");
+    connect(AddAction(file, "SaveLogas1", "Save Log as..."), &QAction::triggered, this, &TForm1::SaveLogas1Click);
+    file->addSeparator();
+    connect(AddAction(file, "Exit1", "Exit"), &QAction::triggered, this, &TForm1::Exit1Click);
+
+    QMenu* chips = bar->addMenu("ChipSelect");
+    chips->setObjectName("ChipSelect1");
+    for (const CatalogueEntry& chip : ChipCatalogue())
+        AddAction(chips, std::string(chip.menuItem).c_str(), QString::fromUtf8(chip.name.data(), chip.name.size()));
+
+    QMenu* lang = bar->addMenu("LangSelect");
+    lang->setObjectName("LangSelect1");
+    connect(AddAction(lang, "Lang1", "  English"), &QAction::triggered, this, &TForm1::Lang1Click);
+    connect(AddAction(lang, "Lang2", "  Русский"), &QAction::triggered, this, &TForm1::Lang2Click);
+
+    QMenu* help = bar->addMenu("Help");
+    help->setObjectName("Help1");
+    connect(AddAction(help, "About1", "About"), &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::ApplyLanguage()
+{
+    for (const ControlCaption& c : LanguageCaptions()) {
+        const QString name = QString::fromUtf8(c.control.data(), static_cast<int>(c.control.size()));
+        const QString text = QString::fromUtf8(c.text.data(), static_cast<int>(c.text.size()));
+        QObject* control = findChild<QObject*>(name);
+        if (auto* menu = qobject_cast<QMenu*>(control))
+            menu->setTitle(text);
+        else if (auto* action = qobject_cast<QAction*>(control))
+            action->setText(text);
+        else if (auto* button = qobject_cast<QPushButton*>(control))
+            button->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            label->setText(text);
+    }
+}
+
+void TForm1::Connect()
+{
+    OpenPort(PortDeviceName(ComboBox1->currentText().toStdString()));
+    if (!PortIsOpen()) {
+        SendMsg(MsgPortNotAvailable);
+        return;
+    }
+    Button1->setEnabled(false);
+    Button2->setEnabled(true);
+    Button3->setEnabled(true);
+    EnableChipButtons();
+    SendMsg(MsgPortOpen);
+}
+
+void TForm1::Disconnect()
+{
+    ClosePort();
+    Button1->setEnabled(true);
+    Button2->setEnabled(false);
+    Button3->setEnabled(false);
+    DisableChipButtons();
+    SendMsg(MsgPortClosed);
+}
+
+void TForm1::EnableChipButtons()
+{
+    for (QPushButton* b : chipButtons_)
+        b->setEnabled(true);
+}
+
+void TForm1::DisableChipButtons()
+{
+    for (QPushButton* b : chipButtons_)
+        b->setEnabled(false);
+}
+
+void TForm1::Button1Click()
+{
+    Connect();
+}
+
+void TForm1::Button2Click()
+{
+    Disconnect();
+}
+
+void TForm1::Button3Click()
+{
+    const int count = ScanBus();
+    RenderDeviceList(true);
+    Edit2->setText(QString::number(count));
+}
+
+void TForm1::RenderDeviceList(bool afterSearch)
+{
+    const auto& rows = DeviceList();
+    StringGrid1->clearContents();
+    StringGrid1->setHorizontalHeaderLabels({"№", "ROM Number", "Description"});
+    // An empty list still shows one empty row under the header.
+    StringGrid1->setRowCount(rows.empty() ? 1 : static_cast<int>(rows.size()));
+    for (int c = 0; c < 3; ++c)
+        StringGrid1->setItem(0, c, new QTableWidgetItem(QString()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        StringGrid1->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(rows[r].number)));
+        StringGrid1->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(rows[r].rom)));
+        StringGrid1->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(rows[r].description)));
+    }
+    StringGrid1->setColumnWidth(0, 26);
+    StringGrid1->setColumnWidth(1, 193);
+    StringGrid1->setColumnWidth(2, afterSearch && !rows.empty() ? 394 : 150);
+}
+
+void TForm1::ComboBox1Change()
+{
+    if (PortIsOpen())
+        Disconnect();
+}
+
+void TForm1::Select1Click()
+{
+    const int row = StringGrid1->currentRow();
+    const QTableWidgetItem* number = row >= 0 ? StringGrid1->item(row, 0) : nullptr;
+    if (!number || number->text().isEmpty()) {
+        SendMsg(MsgRomLineNotSelected);
+        return;
+    }
+    Edit3->setText(StringGrid1->item(row, 1)->text());
+}
+
+void TForm1::Exit1Click()
+{
+    if (PortIsOpen())
+        Disconnect();
+    if (const auto error = SaveOptions()) {
+        CurrentDialogs().errorBox(this, "Wirebench", QString::fromStdString(*error));
+        return;
+    }
+    exiting_ = true;
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Only File, Exit saves the settings; the title bar's close just ends the program.
+    if (!exiting_)
+        ClosePort();
+    AboutBox_->hide();
+    event->accept();
+}
+
+void TForm1::About1Click()
+{
+    AboutBox_->show();
+    AboutBox_->raise();
+    AboutBox_->activateWindow();
+}
+
+void TForm1::Lang1Click()
+{
+    InterfaceLanguage = 0;
+    ApplyLanguage();
+}
+
+void TForm1::Lang2Click()
+{
+    InterfaceLanguage = 1;
+    ApplyLanguage();
+}
+
+void TForm1::SaveLogas1Click()
+{
+    const QString name = CurrentDialogs().saveFileName(this, "*.bin;;*.hex");
+    if (name.isEmpty())
+        return;
+    QString text;
+    const QStringList lines = RichEdit9->toPlainText().split('\n');
+    if (!RichEdit9->document()->isEmpty())
+        for (const QString& line : lines)
+            text += line + "\r\n";
+    // Written beside the target and renamed over it: a failed save leaves an older log whole.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        CurrentDialogs().errorBox(this, "Wirebench", QString("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+}
+
+} // namespace wb

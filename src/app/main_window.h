@@ -1,0 +1,85 @@
+#pragma once
+// TForm1: the main window. The top panel controls the connection (Connect, Disconnect, the
+// port box, Scan 1-Wire Bus) and shows the device list; the chip page below it holds the log.
+// Every control carries its component name as its object name, so tests and tools find it.
+#include <QMainWindow>
+#include <QTimer>
+
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace wb {
+
+class PortBox;
+class TAboutBox;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void Connect();
+    void Disconnect();
+    void ApplyLanguage();
+    void EnableChipButtons();
+    void DisableChipButtons();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void ComboBox1Change();
+    void Select1Click();
+    void Exit1Click();
+    void About1Click();
+    void Lang1Click();
+    void Lang2Click();
+    void SaveLogas1Click();
+
+    TAboutBox* AboutBox() const { return AboutBox_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildTopPanel();
+    void BuildChipPage();
+    void BuildMenus();
+    void RenderDeviceList(bool afterSearch);
+    QAction* AddAction(QMenu* menu, const char* objectName, const QString& text);
+
+    QFrame* Panel1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    PortBox* ComboBox1;
+    QLineEdit* Edit1;
+    QLabel* Image1;
+    QLabel* Label1;
+    QLineEdit* Edit2;
+    QLabel* Label2;
+    QLineEdit* Edit3;
+    QTableWidget* StringGrid1;
+    QMenu* PopupMenu1;
+
+    QFrame* Panel2;
+    QLabel* Label15;
+    QPlainTextEdit* RichEdit9;
+    QFrame* Panel3;
+    QLabel* StaticText1;
+
+    QTimer Timer1;
+    std::vector<QPushButton*> chipButtons_; // Button4 to Button12
+    TAboutBox* AboutBox_;
+    bool exiting_ = false; // File, Exit is closing the window
+};
+
+} // namespace wb

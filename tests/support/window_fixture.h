@@ -1,0 +1,90 @@
+#pragma once
+// The main window on the in-process simulator, in a private current directory (options.ini
+// lives there), with its dialogs answered by the test.
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "bus/wirefunctions.h"
+#include "model/chipfunctions.h"
+#include "model/messages.h"
+#include "support/sim_bench.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace wbtest {
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        wb::ResetMessages();
+        wb::ResetDeviceList();
+        wb::ResetChipState();
+        wb::Dialogs d;
+        d.saveFileName = [this](QWidget*, const QString&) { return saveAnswer; };
+        d.openFileName = [this](QWidget*, const QString&) { return openAnswer; };
+        d.errorBox = [this](QWidget*, const QString&, const QString& text) { errors << text; };
+        d.informationBox = [this](QWidget*, const QString&, const QString& text) { informations << text; };
+        d.question = [this](QWidget*, const QString&, const QString& text) {
+            questions << text;
+            return questionAnswer;
+        };
+        wb::SetDialogs(d);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        wb::ResetDialogs();
+        wb::ResetMessages();
+        QDir::setCurrent(previousDir);
+    }
+    // The window is created on demand, so a test can prepare options.ini first.
+    wb::TForm1& Form()
+    {
+        if (!form) {
+            form = std::make_unique<wb::TForm1>();
+            form->show();
+        }
+        return *form;
+    }
+    template <class T>
+    T* Find(const char* name)
+    {
+        T* w = Form().findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
+    void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
+    void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
+    QStringList Log() { return Find<QPlainTextEdit>("RichEdit9")->toPlainText().split('\n', Qt::SkipEmptyParts); }
+    void ConnectToSimulator()
+    {
+        Find<QComboBox>("ComboBox1")->setCurrentText(QString::fromStdString(kSimPort));
+        Click("Button1");
+        ASSERT_FALSE(Button("Button1")->isEnabled()) << Log().join("\n").toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString previousDir;
+    SimBench bench;
+    std::unique_ptr<wb::TForm1> form;
+    QString saveAnswer, openAnswer;
+    bool questionAnswer = true;
+    QStringList errors, informations, questions;
+};
+
+} // namespace wbtest
