@@ -1,0 +1,183 @@
+#include "drivers/frame.h"
+
+#include "bus/calccrc.h"
+#include "link/adapter_commands.h"
+#include "link/clock.h"
+#include "model/chipfunctions.h"
+#include "model/messages.h"
+#include "model/ui_hooks.h"
+
+namespace wb {
+
+namespace {
+
+constexpr MessageId MsgLoadingError = 11;
+constexpr MessageId MsgCrc16Error = 16;
+constexpr MessageId MsgReceivingError = 21;
+
+} // namespace
+
+DriverOp::DriverOp(bool showProgress) : progress_(showProgress)
+{
+    if (progress_)
+        ProgressOpen();
+}
+
+DriverOp::~DriverOp()
+{
+    // An operation left early by its caller still closes its window.
+    if (progress_)
+        ProgressClose();
+}
+
+bool DriverOp::Fail(std::uint32_t message)
+{
+    failed_ = true;
+    SendMsg(message);
+    if (progress_) {
+        ProgressClose();
+        progress_ = false;
+    }
+    Disconnect();
+    return false;
+}
+
+bool DriverOp::Send(const GatewayPacket& packet, int pauseMs)
+{
+    if (failed_)
+        return false;
+    if (!SendPacket(packet))
+        return Fail(MsgLoadingError);
+    if (pauseMs > 0)
+        Pause(pauseMs);
+    return true;
+}
+
+bool DriverOp::AddressSelectedRom()
+{
+    if (!Reset() || !Send(CmdWriteByte(0x55), 1))
+        return false;
+    for (std::uint8_t b : SelectedRom)
+        if (!Send(CmdWriteByte(b), 1))
+            return false;
+    return true;
+}
+
+bool DriverOp::Command(std::uint8_t code, int pauseMs, bool startCrc16)
+{
+    crcRunning_ = startCrc16;
+    crc_ = 0;
+    return Write(code, pauseMs);
+}
+
+bool DriverOp::Write(std::uint8_t value, int pauseMs)
+{
+    if (!Send(CmdWriteByte(value), pauseMs))
+        return false;
+    if (crcRunning_)
+        crc_ = Crc16Step(crc_, value);
+    return true;
+}
+
+bool DriverOp::Read(std::uint8_t& value)
+{
+    if (!Send(CmdReadByte(), 1))
+        return false;
+    GatewayPacket reply;
+    ReceivePacket(reply);
+    if (reply.length == 0)
+        return Fail(MsgReceivingError);
+    value = reply.data[0];
+    if (crcRunning_)
+        crc_ = Crc16Step(crc_, value);
+    return true;
+}
+
+bool DriverOp::Reset(int pauseMs)
+{
+    return Send(CmdReset(), pauseMs);
+}
+
+void DriverOp::Progress(std::uint32_t j, std::uint32_t n)
+{
+    if (progress_ && n > 0)
+        ProgressPosition(static_cast<int>((j + 1) * 100u / n));
+}
+
+std::uint8_t* DriverOp::AreaByte(unsigned area, std::uint16_t address, std::uint32_t j, AreaIndex index)
+{
+    MemoryArea* a = Area(area);
+    if (!a)
+        return nullptr;
+    const std::uint32_t i = index == AreaIndex::ByAddress ? address - a->base + j : j;
+    return i < a->bytes.size() ? &a->bytes[i] : nullptr;
+}
+
+bool DriverOp::WriteData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index)
+{
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const std::uint8_t* byte = AreaByte(area, address, j, index);
+        if (!Write(byte ? *byte : 0xFF, 0))
+            return false;
+        Progress(j, count);
+        Pause(1);
+    }
+    return true;
+}
+
+bool DriverOp::ReadData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index)
+{
+    for (std::uint32_t j = 0; j < count; ++j) {
+        std::uint8_t value = 0;
+        if (!Read(value))
+            return false;
+        if (std::uint8_t* byte = AreaByte(area, address, j, index))
+            *byte = value;
+        Pause(1);
+        Progress(j, count);
+    }
+    return true;
+}
+
+bool DriverOp::CheckCrc16()
+{
+    const bool running = crcRunning_;
+    crcRunning_ = false;
+    for (int i = 0; i < 2; ++i) {
+        std::uint8_t byte = 0;
+        if (!Read(byte))
+            return false;
+        if (running)
+            crc_ = Crc16Step(crc_, static_cast<std::uint8_t>(~byte)); // the chips send it inverted
+        Pause(1);
+    }
+    if (crc_ != 0)
+        SendMsg(MsgCrc16Error);
+    return true;
+}
+
+bool DriverOp::ReadTrailingByte()
+{
+    if (failed_)
+        return false;
+    crcRunning_ = false;
+    Pause(1);
+    if (!Read(result.value[3]))
+        return false;
+    Pause(1);
+    return true;
+}
+
+OpResult DriverOp::Finish(bool pauseAfterReset)
+{
+    if (failed_ || !Reset(pauseAfterReset ? 1 : 0))
+        return result;
+    if (progress_) {
+        ProgressClose();
+        progress_ = false;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace wb

@@ -1,0 +1,85 @@
+#pragma once
+// The frame every driver operation is built on: the optional progress window, the reset and
+// Match ROM that address the chosen device, the chip command, the data phase between the bus
+// and a memory area, the CRC16 check, the closing reset, and the one failure exit.
+//
+// A driver operation creates a DriverOp, calls its steps in bus order and returns its result:
+//
+//     DriverOp op(true);                       // with a progress window
+//     if (!op.AddressSelectedRom() || !op.Command(0xF0, 10) || ...) return op.result;
+//     return op.Finish();
+//
+// Every step returns false once anything failed. The first failure logs 11 (a packet could
+// not be sent) or 21 (no reply), closes the progress window, calls Disconnect and stops the
+// operation: no later step sends anything, not even the closing reset. Bytes already read
+// into an area stay there.
+#include "link/portfunctions.h"
+
+#include <array>
+#include <cstdint>
+
+namespace wb {
+
+struct OpResult {
+    std::array<std::uint8_t, 4> value{}; // which bytes are filled is each operation's own
+    bool ok = false;
+};
+
+// Where the j-th data byte of a transfer sits in its area.
+enum class AreaIndex {
+    ByAddress,  // index = address - area base + j: areas that mirror the chip's address space
+    ByPosition, // index = j: areas that always start at their first byte (scratchpads)
+};
+
+class DriverOp {
+public:
+    explicit DriverOp(bool showProgress);
+    ~DriverOp();
+    DriverOp(const DriverOp&) = delete;
+    DriverOp& operator=(const DriverOp&) = delete;
+
+    // Reset, Match ROM and the eight bytes of SelectedRom, 1 ms after each packet.
+    bool AddressSelectedRom();
+    // The chip command byte; the CRC16 of operations that check one starts with it.
+    bool Command(std::uint8_t code, int pauseMs, bool startCrc16 = false);
+    // One byte written, then the pause; fed to a running CRC16.
+    bool Write(std::uint8_t value, int pauseMs = 1);
+    // CmdReadByte, 1 ms, the reply (message 21 when none came); fed to a running CRC16. The
+    // pause after it is the caller's.
+    bool Read(std::uint8_t& value);
+    // A reset packet and its pause.
+    bool Reset(int pauseMs = 1);
+
+    // Data phases: count bytes between the bus and area 1 to 4, 1 ms after each packet, with
+    // the progress window at (j + 1) * 100 / count.
+    bool WriteData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index);
+    bool ReadData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index);
+
+    // Two more bytes read and fed inverted, 1 ms after each; message 16 when the running value
+    // is not 0 then. A CRC error is reported and the operation goes on.
+    bool CheckCrc16();
+    // 1 ms, one more byte into value byte 3, 1 ms: whatever the chip sends next.
+    bool ReadTrailingByte();
+
+    // The closing reset (and its pause, unless the operation has none), the progress window
+    // closed, ok set.
+    OpResult Finish(bool pauseAfterReset = true);
+
+    bool failed() const { return failed_; }
+    std::uint16_t crc16() const { return crc_; }
+
+    OpResult result;
+
+private:
+    bool Fail(std::uint32_t message);
+    bool Send(const GatewayPacket& packet, int pauseMs);
+    void Progress(std::uint32_t j, std::uint32_t n);
+    std::uint8_t* AreaByte(unsigned area, std::uint16_t address, std::uint32_t j, AreaIndex index);
+
+    bool progress_;
+    bool failed_ = false;
+    bool crcRunning_ = false;
+    std::uint16_t crc_ = 0;
+};
+
+} // namespace wb
