@@ -5,6 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace wb {
 
 namespace {
@@ -16,10 +20,21 @@ Clock* currentClock = &realClock;
 
 void RealClock::Pause(int ms)
 {
-    // sleep_for may wake early on some systems; the pacing contract is "at least".
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_until(until);
+    using namespace std::chrono;
+#ifdef __linux__
+    // The kernel may let a sleep overrun by its timer slack (50 µs by default) on every one of
+    // the thousands of 1 ms pauses of an operation; ask for none.
+    static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)slackSet;
+#endif
+    // Sleep most of the pause and yield through the last stretch: a scheduler wakes a sleeper
+    // late more often than early, and the pacing contract is "at least ms", not "about".
+    const auto until = steady_clock::now() + milliseconds(ms);
+    constexpr auto tail = microseconds(150);
+    if (steady_clock::now() + tail < until)
+        std::this_thread::sleep_until(until - tail);
+    while (steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 std::int64_t RealClock::NowUs() const
