@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,11 +40,11 @@ constexpr MessageId MsgPortOpen = 4;
 constexpr MessageId MsgPortClosed = 5;
 
 // Courier New's metrics; Liberation Mono is its free twin.
-QFont FixedFont()
+QFont FixedFont(int points = 9)
 {
     QFont f("Liberation Mono");
     f.setStyleHint(QFont::TypeWriter);
-    f.setPointSize(9);
+    f.setPointSize(points);
     return f;
 }
 
@@ -111,7 +112,7 @@ void TForm1::BuildTopPanel()
     Button2->setObjectName("Button2");
     ComboBox1 = new PortBox(Panel1);
     ComboBox1->setObjectName("ComboBox1");
-    ComboBox1->setMinimumContentsLength(12);
+    ComboBox1->setMinimumContentsLength(22);
     Button3 = new QPushButton("Scan 1-Wire Bus", Panel1);
     Button3->setObjectName("Button3");
     Edit1 = new QLineEdit(Panel1);
@@ -138,13 +139,15 @@ void TForm1::BuildTopPanel()
 
     StringGrid1 = new QTableWidget(2, 3, Panel1);
     StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setFont(FixedFont());
+    StringGrid1->setFont(FixedFont(8));
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(18);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setFixedSize(26 + 193 + 394 + 4, 18 * 8 + 4);
+    // Wide enough for the three columns after a search and the scroll bar beside them.
+    StringGrid1->setFixedSize(26 + 193 + 394 + StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4,
+                              18 * 8 + 4);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(StringGrid1);
     PopupMenu1->setObjectName("PopupMenu1");
