@@ -280,8 +280,11 @@ fs::path TemporaryBeside(const fs::path& target)
     fs::path candidate;
     std::error_code ec;
     do {
-        candidate = folder / ("." + target.filename().string() + "." +
-                              std::to_string(generator() % 1000000000) + ".tmp");
+        // Built as paths, never through narrow strings, so no name needs converting.
+        fs::path leaf(".");
+        leaf += target.filename();
+        leaf += "." + std::to_string(generator() % 1000000000) + ".tmp";
+        candidate = folder / leaf;
     } while (fs::exists(fs::symlink_status(candidate, ec)));
     return candidate;
 }
@@ -298,6 +301,13 @@ std::optional<std::string> ReplaceFile(std::string_view fileName, std::string_vi
     }
     if (fs::is_directory(target, ec))
         return FileError("Cannot create file", fileName, EISDIR);
+    // Renaming would replace a file the user may not write to; refuse as a rewrite would.
+    if (fs::exists(target, ec)) {
+        errno = 0;
+        std::ofstream probe(target, std::ios::binary | std::ios::app);
+        if (!probe.is_open())
+            return FileError("Cannot create file", fileName, errno);
+    }
 
     const fs::path temporary = TemporaryBeside(target);
     errno = 0;
@@ -345,17 +355,7 @@ FileOutcome Save(std::string_view fileName, HexViews& views, MessageId first, Da
     return {true, std::nullopt};
 }
 
-} // namespace
-
-std::optional<unsigned> FileImageAreas(std::uint8_t code)
-{
-    const CatalogueEntry* entry = FindChip(code);
-    if (entry == nullptr)
-        return std::nullopt;
-    return entry->fileAreas;
-}
-
-FileOutcome LoadBin(std::string_view fileName, HexViews& views)
+FileOutcome ReadBin(std::string_view fileName, HexViews& views)
 {
     SendMsg(kLoadingBin);
     const auto areas = ImageAreasOrRefuse();
@@ -382,7 +382,7 @@ FileOutcome LoadBin(std::string_view fileName, HexViews& views)
     return {true, std::nullopt};
 }
 
-FileOutcome LoadHex(std::string_view fileName, HexViews& views)
+FileOutcome ReadHex(std::string_view fileName, HexViews& views)
 {
     SendMsg(kLoadingHex);
     const auto areas = ImageAreasOrRefuse();
@@ -399,6 +399,13 @@ FileOutcome LoadHex(std::string_view fileName, HexViews& views)
     FileOutcome outcome;
     std::string line;
     bool cut = false;
+    // Editors that save UTF-8 may put a byte-order mark before the first record.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    for (char c : kByteOrderMark) {
+        if (in.rdbuf()->sgetc() != static_cast<unsigned char>(c))
+            break;
+        in.rdbuf()->sbumpc();
+    }
     while (ReadLinePrefix(*in.rdbuf(), line, kLongestRecord, cut)) {
         const RecordOutcome record = reader.Read(line);
         if (record == RecordOutcome::EndOfFile)
@@ -412,14 +419,46 @@ FileOutcome LoadHex(std::string_view fileName, HexViews& views)
     return outcome;
 }
 
+// The file layer reports through error codes; this catches what is left (a name the platform
+// cannot convert, memory running out) so that no file operation ever throws at the window.
+template <typename Operation>
+FileOutcome Guarded(std::string_view fileName, Operation operation)
+{
+    try {
+        return operation();
+    } catch (const std::exception& failure) {
+        return {false, "Cannot use file \"" + std::string(fileName) + "\". " + failure.what()};
+    }
+}
+
+} // namespace
+
+std::optional<unsigned> FileImageAreas(std::uint8_t code)
+{
+    const CatalogueEntry* entry = FindChip(code);
+    if (entry == nullptr)
+        return std::nullopt;
+    return entry->fileAreas;
+}
+
+FileOutcome LoadBin(std::string_view fileName, HexViews& views)
+{
+    return Guarded(fileName, [&] { return ReadBin(fileName, views); });
+}
+
+FileOutcome LoadHex(std::string_view fileName, HexViews& views)
+{
+    return Guarded(fileName, [&] { return ReadHex(fileName, views); });
+}
+
 FileOutcome SaveBin(std::string_view fileName, HexViews& views)
 {
-    return Save(fileName, views, kSavingBin, DataFormat::Bin);
+    return Guarded(fileName, [&] { return Save(fileName, views, kSavingBin, DataFormat::Bin); });
 }
 
 FileOutcome SaveHex(std::string_view fileName, HexViews& views)
 {
-    return Save(fileName, views, kSavingHex, DataFormat::Hex);
+    return Guarded(fileName, [&] { return Save(fileName, views, kSavingHex, DataFormat::Hex); });
 }
 
 FileOutcome LoadDataFile(std::string_view fileName, HexViews& views)

@@ -291,6 +291,8 @@ TEST_F(HexRecords, RecordTypes)
         {"an empty file", "", {}, false, {}},
         {"the checksum is not checked", Join({":0100000001FF", kEnd}), {}, true, {{1, 0, 1}}},
         {"lower-case digits", Join({":01000a00ab4a", kEnd}), {}, true, {{1, 10, 0xAB}}},
+        {"a byte-order mark before the first record", "\xEF\xBB\xBF" + Join({Record(0, 0, {1}), kEnd}), {}, true,
+         {{1, 0, 1}}},
         {"CR, LF and CR LF line ends, blank lines between",
          Record(0, 0, {1}) + "\r" + Record(1, 0, {2}) + "\n\n" + Record(2, 0, {3}) + "\r\n\r\n" + kEnd + "\r\n", {},
          true, {{1, 0, 1}, {1, 1, 2}, {1, 2, 3}}},
