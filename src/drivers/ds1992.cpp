@@ -55,7 +55,7 @@ OpResult Ds1992CopyScratchpad(std::uint32_t authorization)
 {
     DriverOp op(false);
     if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) ||
-        !op.Write(static_cast<std::uint8_t>(authorization)) || !op.Write(static_cast<std::uint8_t>(authorization >> 8)) ||
+        !SendAddress(op, static_cast<std::uint16_t>(authorization)) ||
         !op.Write(static_cast<std::uint8_t>(authorization >> 16), 10) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish(false);

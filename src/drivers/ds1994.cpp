@@ -50,7 +50,7 @@ OpResult Ds1994CopyScratchpad(std::uint32_t authorization)
 {
     DriverOp op(false);
     if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) ||
-        !op.Write(static_cast<std::uint8_t>(authorization)) || !op.Write(static_cast<std::uint8_t>(authorization >> 8)) ||
+        !SendAddress(op, static_cast<std::uint16_t>(authorization)) ||
         !op.Write(static_cast<std::uint8_t>(authorization >> 16), 10))
         return op.result;
     return op.Finish(false);

@@ -150,7 +150,8 @@ TEST_P(Ds1963lVariants, ScratchpadWriteChecksTheChipsCrc)
         const auto w = wb::Ds1963lWriteScratchpad(c.address, 32, c.area);
         ASSERT_TRUE(w.ok);
         EXPECT_EQ(w.value, (std::array<std::uint8_t, 4>{0, 0, 0, 0xFF}));
-        std::vector<std::uint8_t> covered{0x0F, static_cast<std::uint8_t>(c.address), static_cast<std::uint8_t>(c.address >> 8)};
+        std::vector<std::uint8_t> covered{0x0F, static_cast<std::uint8_t>(c.address),
+                                          static_cast<std::uint8_t>(c.address >> 8)};
         covered.insert(covered.end(), sent.begin(), sent.end());
         Expect e;
         e.address(rom).write(0x0F, 10).write(c.address & 0xFF).write(c.address >> 8);

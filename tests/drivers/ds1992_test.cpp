@@ -58,7 +58,8 @@ void PrintTo(const Variant& v, std::ostream* os)
     *os << v.name;
 }
 
-const Variant kVariants[] = {{"DS1992", 0x08, 128}, {"DS1993", 0x06, 512}, {"DS1995", 0x0A, 2048}, {"DS1996", 0x0C, 8192}};
+const Variant kVariants[] = {
+    {"DS1992", 0x08, 128}, {"DS1993", 0x06, 512}, {"DS1995", 0x0A, 2048}, {"DS1996", 0x0C, 8192}};
 
 // A different byte at every address, so that a shifted or misplaced page shows.
 std::uint8_t Pattern(std::uint32_t i, std::uint8_t seed)

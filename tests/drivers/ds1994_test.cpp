@@ -46,7 +46,8 @@ struct Expect {
     }
     Expect& copy(const sim::Rom& rom, std::uint32_t auth)
     {
-        return address(rom).write(0x55).write(auth & 0xFF).write((auth >> 8) & 0xFF).write((auth >> 16) & 0xFF, 10).reset(0);
+        address(rom).write(0x55).write(auth & 0xFF).write((auth >> 8) & 0xFF);
+        return write((auth >> 16) & 0xFF, 10).reset(0);
     }
     wb::LinkTrace trace;
 };
