@@ -1,0 +1,164 @@
+#include "drivers/ds1963l.h"
+
+#include "bus/calccrc.h"
+#include "link/clock.h"
+#include "model/chipfunctions.h"
+#include "model/messages.h"
+#include "model/ui_hooks.h"
+
+namespace wb {
+
+namespace {
+
+constexpr std::uint8_t kWriteScratchpad = 0x0F;
+constexpr std::uint8_t kReadScratchpad = 0xAA;
+constexpr std::uint8_t kCopyScratchpad = 0x5A;
+constexpr std::uint8_t kReadMemory = 0xF0;
+constexpr std::uint8_t kReadMemoryCounters = 0xA5;
+
+constexpr std::uint8_t kDs1963l = 0x1A;
+constexpr std::uint8_t kFactoryCheckByte = 0x55;
+constexpr std::uint32_t kPageSize = 32;
+constexpr std::uint32_t kFirstKeptCounterPage = 12;
+
+constexpr MessageId MsgCrc16Error = 16;
+constexpr MessageId MsgCheckByteChanged = 148;
+
+bool SendAddress(DriverOp& op, std::uint16_t address)
+{
+    return op.Write(static_cast<std::uint8_t>(address & 0xFF)) && op.Write(static_cast<std::uint8_t>(address >> 8));
+}
+
+void StoreByAddress(MemoryArea& area, std::uint32_t address, std::uint8_t value)
+{
+    const std::uint32_t i = address - area.base;
+    if (i < area.bytes.size())
+        area.bytes[i] = value;
+}
+
+// The block that follows a page's last data byte in a read with counters: 4 counter bytes,
+// 4 check bytes, the inverted CRC16. crc runs over the page and is 0 again afterwards.
+bool ReadPageBlock(DriverOp& op, std::uint32_t page, std::uint16_t& crc)
+{
+    MemoryArea* counters = Area(3);
+    for (std::uint32_t l = 0; l < 4; ++l) {
+        std::uint8_t b = 0;
+        if (!op.Read(b))
+            return false;
+        crc = Crc16Step(crc, b);
+        if (page >= kFirstKeptCounterPage && counters) {
+            const std::uint32_t i = (page - kFirstKeptCounterPage) * 4 + l;
+            if (i < counters->bytes.size())
+                counters->bytes[i] = b;
+        }
+    }
+    for (int l = 0; l < 4; ++l) {
+        std::uint8_t b = 0;
+        if (!op.Read(b))
+            return false;
+        crc = Crc16Step(crc, b);
+        // The DS2423 sends zeros here and nothing to check.
+        if (CurrentChip == kDs1963l && b != kFactoryCheckByte)
+            SendMsg(MsgCheckByteChanged);
+    }
+    for (int l = 0; l < 2; ++l) {
+        std::uint8_t b = 0;
+        if (!op.Read(b))
+            return false;
+        crc = Crc16Step(crc, static_cast<std::uint8_t>(~b));
+        Pause(1);
+    }
+    if (crc != 0)
+        SendMsg(MsgCrc16Error);
+    crc = 0;
+    return true;
+}
+
+} // namespace
+
+OpResult Ds1963lWriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
+{
+    DriverOp op(true);
+    const AreaIndex index = area == 1 ? AreaIndex::ByAddress : AreaIndex::ByPosition;
+    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10, true) || !SendAddress(op, address) ||
+        !op.WriteData(area, address, count, index) || !op.CheckCrc16() || !op.ReadTrailingByte())
+        return op.result;
+    return op.Finish();
+}
+
+OpResult Ds1963lReadScratchpad()
+{
+    DriverOp op(true);
+    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10))
+        return op.result;
+    for (int i = 0; i < 3; ++i) {
+        if (!op.Read(op.result.value[static_cast<std::size_t>(i)]))
+            return op.result;
+        Pause(1);
+    }
+    if (!op.ReadData(2, 0, Area(2)->length, AreaIndex::ByPosition) || !op.ReadTrailingByte())
+        return op.result;
+    return op.Finish();
+}
+
+OpResult Ds1963lCopyScratchpad(std::uint32_t authorization)
+{
+    DriverOp op(false);
+    if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) ||
+        !SendAddress(op, static_cast<std::uint16_t>(authorization)) ||
+        !op.Write(static_cast<std::uint8_t>(authorization >> 16), 10) || !op.ReadTrailingByte())
+        return op.result;
+    return op.Finish(false);
+}
+
+OpResult Ds1963lReadMemory(std::uint16_t address)
+{
+    DriverOp op(true);
+    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, 10) || !SendAddress(op, address))
+        return op.result;
+    MemoryArea& memory = *Area(1);
+    const std::uint32_t count = memory.length;
+    for (std::uint32_t j = 0; j < count; ++j) {
+        std::uint8_t value = 0;
+        if (!op.Read(value))
+            return op.result;
+        StoreByAddress(memory, address + j, value);
+        Pause(1);
+        ProgressPosition(static_cast<int>((j + 1) * 100u / count));
+        Pause(1);
+    }
+    if (!op.ReadTrailingByte())
+        return op.result;
+    return op.Finish();
+}
+
+OpResult Ds1963lReadMemoryCounters(std::uint16_t address)
+{
+    DriverOp op(true);
+    // The CRC restarts after every page block, so it is kept here rather than by the frame.
+    std::uint16_t crc = Crc16Step(0, kReadMemoryCounters);
+    if (!op.AddressSelectedRom() || !op.Command(kReadMemoryCounters, 10) || !SendAddress(op, address))
+        return op.result;
+    crc = Crc16Step(Crc16Step(crc, static_cast<std::uint8_t>(address & 0xFF)), static_cast<std::uint8_t>(address >> 8));
+    MemoryArea& memory = *Area(1);
+    const std::uint32_t count = memory.length;
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const std::uint32_t a = address + j;
+        std::uint8_t value = 0;
+        if (!op.Read(value))
+            return op.result;
+        StoreByAddress(memory, a, value);
+        crc = Crc16Step(crc, value);
+        Pause(1);
+        // The chip sends the page's block right after the page's last data byte.
+        if ((a + 1) % kPageSize == 0 && !ReadPageBlock(op, a / kPageSize, crc))
+            return op.result;
+        ProgressPosition(static_cast<int>((j + 1) * 100u / count));
+        Pause(1);
+    }
+    if (!op.ReadTrailingByte())
+        return op.result;
+    return op.Finish();
+}
+
+} // namespace wb
