@@ -24,11 +24,6 @@ constexpr std::uint32_t kFirstKeptCounterPage = 12;
 constexpr MessageId MsgCrc16Error = 16;
 constexpr MessageId MsgCheckByteChanged = 148;
 
-bool SendAddress(DriverOp& op, std::uint16_t address)
-{
-    return op.Write(static_cast<std::uint8_t>(address & 0xFF)) && op.Write(static_cast<std::uint8_t>(address >> 8));
-}
-
 void StoreByAddress(MemoryArea& area, std::uint32_t address, std::uint8_t value)
 {
     const std::uint32_t i = address - area.base;
@@ -80,7 +75,7 @@ OpResult Ds1963lWriteScratchpad(std::uint16_t address, std::uint32_t count, unsi
 {
     DriverOp op(true);
     const AreaIndex index = area == 1 ? AreaIndex::ByAddress : AreaIndex::ByPosition;
-    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10, true) || !SendAddress(op, address) ||
+    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10, true) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index) || !op.CheckCrc16() || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
@@ -89,13 +84,8 @@ OpResult Ds1963lWriteScratchpad(std::uint16_t address, std::uint32_t count, unsi
 OpResult Ds1963lReadScratchpad()
 {
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10))
+    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10) || !op.ReadScratchpadRegisters())
         return op.result;
-    for (int i = 0; i < 3; ++i) {
-        if (!op.Read(op.result.value[static_cast<std::size_t>(i)]))
-            return op.result;
-        Pause(1);
-    }
     if (!op.ReadData(2, 0, Area(2)->length, AreaIndex::ByPosition) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
@@ -104,9 +94,8 @@ OpResult Ds1963lReadScratchpad()
 OpResult Ds1963lCopyScratchpad(std::uint32_t authorization)
 {
     DriverOp op(false);
-    if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) ||
-        !SendAddress(op, static_cast<std::uint16_t>(authorization)) ||
-        !op.Write(static_cast<std::uint8_t>(authorization >> 16), 10) || !op.ReadTrailingByte())
+    if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) || !op.WriteAuthorization(authorization, 10) ||
+        !op.ReadTrailingByte())
         return op.result;
     return op.Finish(false);
 }
@@ -114,20 +103,8 @@ OpResult Ds1963lCopyScratchpad(std::uint32_t authorization)
 OpResult Ds1963lReadMemory(std::uint16_t address)
 {
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, 10) || !SendAddress(op, address))
-        return op.result;
-    MemoryArea& memory = *Area(1);
-    const std::uint32_t count = memory.length;
-    for (std::uint32_t j = 0; j < count; ++j) {
-        std::uint8_t value = 0;
-        if (!op.Read(value))
-            return op.result;
-        StoreByAddress(memory, address + j, value);
-        Pause(1);
-        ProgressPosition(static_cast<int>((j + 1) * 100u / count));
-        Pause(1);
-    }
-    if (!op.ReadTrailingByte())
+    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, 10) || !op.WriteAddress(address) ||
+        !op.ReadMemoryData(1, address, Area(1)->length) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }
@@ -137,7 +114,7 @@ OpResult Ds1963lReadMemoryCounters(std::uint16_t address)
     DriverOp op(true);
     // The CRC restarts after every page block, so it is kept here rather than by the frame.
     std::uint16_t crc = Crc16Step(0, kReadMemoryCounters);
-    if (!op.AddressSelectedRom() || !op.Command(kReadMemoryCounters, 10) || !SendAddress(op, address))
+    if (!op.AddressSelectedRom() || !op.Command(kReadMemoryCounters, 10) || !op.WriteAddress(address))
         return op.result;
     crc = Crc16Step(Crc16Step(crc, static_cast<std::uint8_t>(address & 0xFF)), static_cast<std::uint8_t>(address >> 8));
     MemoryArea& memory = *Area(1);

@@ -14,18 +14,13 @@ constexpr std::uint8_t kCopyScratchpad = 0x55;
 constexpr std::uint8_t kReadMemory = 0xF0;
 constexpr std::uint32_t kAuthorizationAccepted = 0x800000; // E/S bit 7 (AA) in an authorization
 
-bool SendAddress(DriverOp& op, std::uint16_t address)
-{
-    return op.Write(static_cast<std::uint8_t>(address & 0xFF)) && op.Write(static_cast<std::uint8_t>(address >> 8));
-}
-
 } // namespace
 
 OpResult Ds1994WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
     DriverOp op(true);
     const AreaIndex index = area == 3 ? AreaIndex::ByPosition : AreaIndex::ByAddress;
-    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10) || !SendAddress(op, address) ||
+    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index))
         return op.result;
     return op.Finish();
@@ -34,13 +29,8 @@ OpResult Ds1994WriteScratchpad(std::uint16_t address, std::uint32_t count, unsig
 OpResult Ds1994ReadScratchpad()
 {
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10))
+    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10) || !op.ReadScratchpadRegisters())
         return op.result;
-    for (int i = 0; i < 3; ++i) {
-        if (!op.Read(op.result.value[static_cast<std::size_t>(i)]))
-            return op.result;
-        Pause(1);
-    }
     if (!op.ReadData(3, 0, Area(3)->length, AreaIndex::ByPosition) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
@@ -49,9 +39,7 @@ OpResult Ds1994ReadScratchpad()
 OpResult Ds1994CopyScratchpad(std::uint32_t authorization)
 {
     DriverOp op(false);
-    if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) ||
-        !SendAddress(op, static_cast<std::uint16_t>(authorization)) ||
-        !op.Write(static_cast<std::uint8_t>(authorization >> 16), 10))
+    if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) || !op.WriteAuthorization(authorization, 10))
         return op.result;
     return op.Finish(false);
 }
@@ -59,24 +47,8 @@ OpResult Ds1994CopyScratchpad(std::uint32_t authorization)
 OpResult Ds1994ReadMemory(std::uint16_t address, std::uint32_t count, unsigned area)
 {
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, 10) || !SendAddress(op, address))
-        return op.result;
-    MemoryArea* target = area == 1 || area == 2 ? Area(area) : nullptr;
-    for (std::uint32_t j = 0; j < count; ++j) {
-        std::uint8_t value = 0;
-        if (!op.Read(value))
-            return op.result;
-        // The index follows the full 16-bit address; the progress step has a pause on each side.
-        if (target) {
-            const std::uint32_t i = address - target->base + j;
-            if (i < target->bytes.size())
-                target->bytes[i] = value;
-        }
-        Pause(1);
-        ProgressPosition(static_cast<int>((j + 1) * 100u / count));
-        Pause(1);
-    }
-    if (!op.ReadTrailingByte())
+    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, 10) || !op.WriteAddress(address) ||
+        !op.ReadMemoryData(area, address, count) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }

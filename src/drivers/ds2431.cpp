@@ -18,28 +18,14 @@ constexpr int kProgramPauseMs = 10; // covers tPROG (10 ms) of a copy: the line 
 
 constexpr unsigned kScratchpadArea = 3;
 
-std::uint8_t Low(std::uint16_t address) { return static_cast<std::uint8_t>(address & 0xFF); }
-std::uint8_t High(std::uint16_t address) { return static_cast<std::uint8_t>(address >> 8); }
-
-// Areas 1 and 2 mirror the chip's address space; anything else keeps nothing of a read.
-std::uint8_t* MemoryByte(unsigned area, std::uint16_t address, std::uint32_t j)
-{
-    if (area != 1 && area != 2)
-        return nullptr;
-    MemoryArea* a = Area(area);
-    const std::uint32_t i = std::uint32_t{address} - a->base + j;
-    return i < a->bytes.size() ? &a->bytes[i] : nullptr;
-}
-
 } // namespace
 
 OpResult Ds2431WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
     const AreaIndex index = area == kScratchpadArea ? AreaIndex::ByPosition : AreaIndex::ByAddress;
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, kBlockPauseMs, true) || !op.Write(Low(address)) ||
-        !op.Write(High(address)) || !op.WriteData(area, address, count, index) || !op.CheckCrc16() ||
-        !op.ReadTrailingByte())
+    if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, kBlockPauseMs, true) || !op.WriteAddress(address) ||
+        !op.WriteData(area, address, count, index) || !op.CheckCrc16() || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }
@@ -47,13 +33,8 @@ OpResult Ds2431WriteScratchpad(std::uint16_t address, std::uint32_t count, unsig
 OpResult Ds2431ReadScratchpad()
 {
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, kBlockPauseMs, true))
+    if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, kBlockPauseMs, true) || !op.ReadScratchpadRegisters())
         return op.result;
-    for (int i = 0; i < 3; ++i) { // TA1, TA2, E/S
-        if (!op.Read(op.result.value[i]))
-            return op.result;
-        Pause(1);
-    }
     const MemoryArea* scratchpad = Area(kScratchpadArea);
     if (!op.ReadData(kScratchpadArea, 0, scratchpad->length, AreaIndex::ByPosition) || !op.CheckCrc16() ||
         !op.ReadTrailingByte())
@@ -67,8 +48,7 @@ OpResult Ds2431CopyScratchpad(std::uint32_t authorization)
     // The pause after E/S covers the programming time, so the byte read next is the chip's
     // verdict on the copy (AAh once done) rather than the idle line of a copy in progress.
     if (!op.AddressSelectedRom() || !op.Command(kCopyScratchpad, 1) ||
-        !op.Write(static_cast<std::uint8_t>(authorization)) || !op.Write(static_cast<std::uint8_t>(authorization >> 8)) ||
-        !op.Write(static_cast<std::uint8_t>(authorization >> 16), kProgramPauseMs) || !op.ReadTrailingByte())
+        !op.WriteAuthorization(authorization, kProgramPauseMs) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish(false);
 }
@@ -76,20 +56,8 @@ OpResult Ds2431CopyScratchpad(std::uint32_t authorization)
 OpResult Ds2431ReadMemory(std::uint16_t address, std::uint32_t count, unsigned area)
 {
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, kBlockPauseMs) || !op.Write(Low(address)) ||
-        !op.Write(High(address)))
-        return op.result;
-    for (std::uint32_t j = 0; j < count; ++j) {
-        std::uint8_t value = 0;
-        if (!op.Read(value))
-            return op.result;
-        if (std::uint8_t* byte = MemoryByte(area, address, j))
-            *byte = value;
-        Pause(1);
-        ProgressPosition(static_cast<int>((j + 1) * 100u / count));
-        Pause(1);
-    }
-    if (!op.ReadTrailingByte())
+    if (!op.AddressSelectedRom() || !op.Command(kReadMemory, kBlockPauseMs) || !op.WriteAddress(address) ||
+        !op.ReadMemoryData(area, address, count) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }

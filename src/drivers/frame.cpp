@@ -98,6 +98,43 @@ bool DriverOp::Reset(int pauseMs)
     return Send(CmdReset(), pauseMs);
 }
 
+bool DriverOp::WriteAddress(std::uint16_t address)
+{
+    return Write(static_cast<std::uint8_t>(address & 0xFF)) && Write(static_cast<std::uint8_t>(address >> 8));
+}
+
+bool DriverOp::WriteAuthorization(std::uint32_t authorization, int pauseAfterEsMs)
+{
+    return WriteAddress(static_cast<std::uint16_t>(authorization)) &&
+           Write(static_cast<std::uint8_t>(authorization >> 16), pauseAfterEsMs);
+}
+
+bool DriverOp::ReadScratchpadRegisters()
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!Read(result.value[i]))
+            return false;
+        Pause(1);
+    }
+    return true;
+}
+
+bool DriverOp::ReadMemoryData(unsigned area, std::uint16_t address, std::uint32_t count)
+{
+    const bool keep = area == 1 || area == 2;
+    for (std::uint32_t j = 0; j < count; ++j) {
+        std::uint8_t value = 0;
+        if (!Read(value))
+            return false;
+        if (std::uint8_t* byte = keep ? AreaByte(area, address, j, AreaIndex::ByAddress) : nullptr)
+            *byte = value;
+        Pause(1);
+        Progress(j, count);
+        Pause(1);
+    }
+    return true;
+}
+
 void DriverOp::Progress(std::uint32_t j, std::uint32_t n)
 {
     if (progress_ && n > 0)

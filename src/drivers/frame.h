@@ -50,6 +50,17 @@ public:
     // A reset packet and its pause.
     bool Reset(int pauseMs = 1);
 
+    // The steps the scratchpad memory chips share:
+    // TA1 and TA2 of a 16-bit target address, 1 ms after each.
+    bool WriteAddress(std::uint16_t address);
+    // TA1, TA2 and E/S of a copy's authorization; pauseAfterEsMs covers the chip's programming.
+    bool WriteAuthorization(std::uint32_t authorization, int pauseAfterEsMs);
+    // TA1, TA2 and E/S of a read scratchpad into value bytes 0 to 2, 1 ms after each.
+    bool ReadScratchpadRegisters();
+    // A memory read's data: count bytes by address into area 1 or 2 (another area keeps
+    // nothing), 1 ms before and after each progress step.
+    bool ReadMemoryData(unsigned area, std::uint16_t address, std::uint32_t count);
+
     // Data phases: count bytes between the bus and area 1 to 4, 1 ms after each packet, with
     // the progress window at (j + 1) * 100 / count.
     bool WriteData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index);
