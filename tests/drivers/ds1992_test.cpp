@@ -3,6 +3,7 @@
 #include "drivers/ds1992.h"
 #include "model/chipfunctions.h"
 #include "sim/map_options.h"
+#include "support/expected_exchange.h"
 #include "support/host_fixture.h"
 
 #include "chips/chips.h"
@@ -16,36 +17,7 @@ namespace {
 
 using wb::LinkEvent;
 
-// The exchange an operation is expected to make, built in bus order.
-struct Expect {
-    Expect& reset(int ms = 1) { return packet({0x60}).pause(ms); }
-    Expect& write(std::uint8_t b, int ms = 1) { return packet({0x61, b}).pause(ms); }
-    Expect& read(std::uint8_t v)
-    {
-        packet({0x62}).pause(1);
-        trace.push_back({LinkEvent::Kind::Reply, {v}, 0});
-        return *this;
-    }
-    Expect& pause(int ms)
-    {
-        if (ms > 0)
-            trace.push_back({LinkEvent::Kind::Pause, {}, ms});
-        return *this;
-    }
-    Expect& packet(std::vector<std::uint8_t> bytes)
-    {
-        trace.push_back({LinkEvent::Kind::Packet, std::move(bytes), 0});
-        return *this;
-    }
-    Expect& address(const sim::Rom& rom)
-    {
-        reset().write(0x55);
-        for (auto b : rom)
-            write(b);
-        return *this;
-    }
-    wb::LinkTrace trace;
-};
+using wbtest::Expect;
 
 struct Variant {
     const char* name;

@@ -4,6 +4,7 @@
 #include "drivers/ds1994.h"
 #include "model/chipfunctions.h"
 #include "sim/map_options.h"
+#include "support/expected_exchange.h"
 #include "support/host_fixture.h"
 
 #include "chips/chips.h"
@@ -16,41 +17,7 @@ namespace {
 using wb::Ds1994RegisterPass;
 using wb::LinkEvent;
 
-// The exchange an operation is expected to make, built in bus order.
-struct Expect {
-    Expect& reset(int ms = 1) { return packet({0x60}).pause(ms); }
-    Expect& write(std::uint8_t b, int ms = 1) { return packet({0x61, b}).pause(ms); }
-    Expect& read(std::uint8_t v)
-    {
-        packet({0x62}).pause(1);
-        trace.push_back({LinkEvent::Kind::Reply, {v}, 0});
-        return *this;
-    }
-    Expect& pause(int ms)
-    {
-        if (ms > 0)
-            trace.push_back({LinkEvent::Kind::Pause, {}, ms});
-        return *this;
-    }
-    Expect& packet(std::vector<std::uint8_t> bytes)
-    {
-        trace.push_back({LinkEvent::Kind::Packet, std::move(bytes), 0});
-        return *this;
-    }
-    Expect& address(const sim::Rom& rom)
-    {
-        reset().write(0x55);
-        for (auto b : rom)
-            write(b);
-        return *this;
-    }
-    Expect& copy(const sim::Rom& rom, std::uint32_t auth)
-    {
-        address(rom).write(0x55).write(auth & 0xFF).write((auth >> 8) & 0xFF);
-        return write((auth >> 16) & 0xFF, 10).reset(0);
-    }
-    wb::LinkTrace trace;
-};
+using wbtest::Expect;
 
 std::uint8_t Pattern(std::uint32_t i, std::uint8_t seed)
 {
