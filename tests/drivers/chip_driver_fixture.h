@@ -94,6 +94,12 @@ protected:
         return !trace.empty() && trace.back().kind == wb::LinkEvent::Kind::Reply && trace.back().bytes.empty();
     }
     std::vector<std::string> FailureLog(const char* first) const { return {first, "The COM-port is close."}; }
+    // From here on the progress window's closing is also a log line, to show its place among
+    // the messages.
+    void LogWindowClose()
+    {
+        wb::SetProgressHooks({[] {}, [](int) {}, [this] { log.push_back("(window closed)"); }});
+    }
 };
 
 } // namespace wbtest
