@@ -33,6 +33,12 @@ std::uint8_t SubkeyAddress(unsigned subkey)
     return static_cast<std::uint8_t>((subkey - 1) * 0x40);
 }
 
+// Where a subkey's secure data starts.
+std::uint8_t SecureAddress(unsigned subkey)
+{
+    return static_cast<std::uint8_t>(SubkeyAddress(subkey) + kSecureAt);
+}
+
 // The command, then the address byte and its complement, 1 ms after each.
 bool Command(DriverOp& op, std::uint8_t command, int waitMs, std::uint8_t address)
 {
@@ -112,7 +118,7 @@ OpResult Ds1991ReadSubkey(unsigned subkey)
         return {};
     DriverOp op(true);
     const auto base = static_cast<std::uint16_t>(Area(subkey)->base);
-    if (!op.AddressSelectedRom() || !Command(op, 0x66, 1, static_cast<std::uint8_t>(SubkeyAddress(subkey) + kSecureAt)) ||
+    if (!op.AddressSelectedRom() || !Command(op, 0x66, 1, SecureAddress(subkey)) ||
         !ReadId(op, nullptr) || !WriteSubkeyBytes(op, subkey, kPasswordAt, kBlock) ||
         !op.ReadData(subkey, static_cast<std::uint16_t>(base + kSecureAt), kSecureBytes, AreaIndex::ByAddress) ||
         !op.Read(op.result.value[0])) // past the subkey's end: not used
@@ -126,7 +132,7 @@ OpResult Ds1991WriteSubkey(unsigned subkey)
     if (!ValidSubkey(subkey))
         return {};
     DriverOp op(true);
-    if (!op.AddressSelectedRom() || !Command(op, 0x99, 1, static_cast<std::uint8_t>(SubkeyAddress(subkey) + kSecureAt)) ||
+    if (!op.AddressSelectedRom() || !Command(op, 0x99, 1, SecureAddress(subkey)) ||
         !ReadId(op, nullptr) || !WriteSubkeyBytes(op, subkey, kPasswordAt, kBlock) ||
         !WriteSubkeyBytes(op, subkey, kSecureAt, kSecureBytes))
         return op.result;

@@ -62,7 +62,8 @@ TEST_F(Ds18b20Driver, WriteScratchpadSendsThTlAndConfigurationOnly)
         area(1).bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
     SetSettings(0x19, 0xF6, 0x3F);
     ASSERT_TRUE(wb::Ds18b20WriteScratchpad().ok);
-    EXPECT_EQ(TraceText(trace), Addressing(kRom) + Write(0x4E) + Write(0x19) + Write(0xF6) + Write(0x3F, 10) + "60 +1 ");
+    EXPECT_EQ(TraceText(trace),
+              Addressing(kRom) + Write(0x4E) + Write(0x19) + Write(0xF6) + Write(0x3F, 10) + "60 +1 ");
     EXPECT_EQ(progress, (std::vector<int>{-1, 33, 66, 100, -2}));
 
     ASSERT_TRUE(wb::Ds18b20ReadScratchpad().ok);
@@ -87,7 +88,8 @@ TEST_F(Ds18b20Driver, SingleCommandsReadOneByteWithoutAWindow)
     for (const auto& c : cases) {
         trace.clear();
         EXPECT_TRUE(c.op().ok) << c.name;
-        EXPECT_EQ(TraceText(trace), Addressing(kRom) + Write(c.command, c.waitMs) + Pause(1) + ReadByte + Pause(1) + "60 ")
+        EXPECT_EQ(TraceText(trace),
+                  Addressing(kRom) + Write(c.command, c.waitMs) + Pause(1) + ReadByte + Pause(1) + "60 ")
             << c.name;
     }
     EXPECT_TRUE(progress.empty());

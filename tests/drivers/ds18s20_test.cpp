@@ -21,7 +21,10 @@ protected:
     {
         return UseChip<sim::Ds18s20>(sim::makeDs18s20(kRom, options));
     }
-    void SetScratchpad(std::array<std::uint8_t, 8> bytes) { std::copy(bytes.begin(), bytes.end(), area(1).bytes.begin()); }
+    void SetScratchpad(std::array<std::uint8_t, 8> bytes)
+    {
+        std::copy(bytes.begin(), bytes.end(), area(1).bytes.begin());
+    }
 };
 
 TEST_F(Ds18s20Driver, WriteScratchpadSendsThAndTlThenWaits)
@@ -122,7 +125,8 @@ TEST_F(Ds18s20Driver, TemperatureFromTheScratchpadBytes)
     };
     for (const auto& c : cases) {
         SetScratchpad(c.pad);
-        EXPECT_EQ(wb::Ds18s20Temperature(), c.expected) << Hex(c.pad[0]) << " " << Hex(c.pad[1]) << " / " << Hex(c.pad[7]);
+        EXPECT_EQ(wb::Ds18s20Temperature(), c.expected)
+            << Hex(c.pad[0]) << " " << Hex(c.pad[1]) << " / " << Hex(c.pad[7]);
     }
 }
 

@@ -66,7 +66,8 @@ TEST_F(Ds1991Driver, ScratchpadRoundTrip)
 {
     std::iota(area(4).bytes.begin(), area(4).bytes.begin() + 64, std::uint8_t{0x80});
     ASSERT_TRUE(wb::Ds1991WriteScratchpad().ok);
-    EXPECT_EQ(TraceText(trace), Addressing(kRom) + Write(0x96, 10) + Write(0xC0) + Write(0x3F) + WriteArea(4, 0, 64) + "60 +1 ");
+    EXPECT_EQ(TraceText(trace),
+              Addressing(kRom) + Write(0x96, 10) + Write(0xC0) + Write(0x3F) + WriteArea(4, 0, 64) + "60 +1 ");
     auto expected = Progress(64);
     expected.insert(expected.begin(), -1);
     expected.push_back(-2);
@@ -97,7 +98,8 @@ TEST_F(Ds1991Driver, PasswordEchoesTheIdThenSendsTheNewIdAndPassword)
     // The next password write reads the new ID and echoes that.
     trace.clear();
     ASSERT_TRUE(wb::Ds1991WritePassword(2).ok);
-    EXPECT_NE(TraceText(trace).find(Repeat(ReadByte + Pause(1), 8) + WriteArea(2, 0, 8) + Pause(10)), std::string::npos);
+    const std::string echo = Repeat(ReadByte + Pause(1), 8) + WriteArea(2, 0, 8) + Pause(10);
+    EXPECT_NE(TraceText(trace).find(echo), std::string::npos);
 }
 
 TEST_F(Ds1991Driver, SecureDataRoundTripWithTheRightPassword)

@@ -81,7 +81,8 @@ TEST_F(Ds2405Driver, AMissingBitReplyEndsTheWalk)
     bench.gateway.setFaults({.dropReplyAt = 2 * 10 + 2}); // the complement bit of ROM bit 10
     const auto r = wb::Ds2405ReadState();
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(log, (std::vector<std::string>{"Error receiving the packet.", "(window closed)", "The COM-port is close."}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Error receiving the packet.", "(window closed)", "The COM-port is close."}));
     EXPECT_EQ(disconnects, 1);
     EXPECT_TRUE(EndsAtTheMissingReply());
 }

@@ -18,7 +18,10 @@ protected:
         rom = sim::makeRom(GetParam(), {0x15, 0x24, 0x00, 0x00, 0x00, 0x02});
         chip = &UseChip<sim::Ds2415>(sim::makeDs2415(rom, sim::NoOptions()));
     }
-    void SetClockBytes(std::array<std::uint8_t, 8> bytes) { std::copy(bytes.begin(), bytes.end(), area(1).bytes.begin()); }
+    void SetClockBytes(std::array<std::uint8_t, 8> bytes)
+    {
+        std::copy(bytes.begin(), bytes.end(), area(1).bytes.begin());
+    }
     std::vector<std::uint8_t> ClockBytes() const
     {
         const auto& b = wb::Area(1)->bytes;

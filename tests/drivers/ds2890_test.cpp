@@ -23,8 +23,8 @@ protected:
     // Command, value, echo, release, the chip's answer, closing reset.
     static std::string RegisterWrite(std::uint8_t command, std::uint8_t value)
     {
-        return Addressing(kRom) + Write(command) + Write(value) + ReadByte + Pause(1) + Write(0x96) + ReadByte + Pause(1) +
-               "60 +1 ";
+        return Addressing(kRom) + Write(command) + Write(value) + ReadByte + Pause(1) + Write(0x96) + ReadByte +
+               Pause(1) + "60 +1 ";
     }
     static std::string CommandThenReads(std::uint8_t command, int reads)
     {
