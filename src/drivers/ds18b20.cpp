@@ -1,0 +1,176 @@
+#include "drivers/ds18b20.h"
+
+#include "bus/calccrc.h"
+#include "link/clock.h"
+#include "model/chipfunctions.h"
+#include "model/messages.h"
+#include "model/ui_hooks.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace wb {
+
+namespace {
+
+constexpr MessageId MsgCrc8Error = 14;
+constexpr std::uint32_t kScratchpadBytes = 8; // the CRC byte follows them on the bus
+
+// Address, command, the command's wait and 1 ms more, one byte read into value byte 0, and
+// the closing reset without a pause after it. No window.
+OpResult SingleCommand(std::uint8_t command, int waitMs)
+{
+    DriverOp op(false);
+    if (!op.AddressSelectedRom() || !op.Command(command, waitMs))
+        return op.result;
+    Pause(1);
+    if (!op.Read(op.result.value[0]))
+        return op.result;
+    Pause(1);
+    return op.Finish(false);
+}
+
+std::uint8_t Crc8Byte(std::uint8_t crc, std::uint8_t byte)
+{
+    for (int bit = 0; bit < 8; ++bit)
+        crc = Crc8Step(crc, static_cast<std::uint8_t>(byte >> bit));
+    return crc;
+}
+
+std::string Signed(std::uint8_t byte)
+{
+    return std::to_string(static_cast<std::int8_t>(byte));
+}
+
+} // namespace
+
+OpResult Ds18b20WriteScratchpad()
+{
+    const auto& pad = Area(1)->bytes;
+    DriverOp op(true);
+    if (!op.AddressSelectedRom() || !op.Command(0x4E, 1) || !op.Write(pad[2], 1))
+        return op.result;
+    ProgressPosition(33);
+    if (!op.Write(pad[3], 1))
+        return op.result;
+    ProgressPosition(66);
+    if (!op.Write(pad[4], 10)) // configuration last: the chip takes the three as one write
+        return op.result;
+    ProgressPosition(100);
+    return op.Finish();
+}
+
+OpResult Ds18b20ReadScratchpad()
+{
+    DriverOp op(true);
+    std::uint8_t crcByte = 0;
+    if (!op.AddressSelectedRom() || !op.Command(0xBE, 10) ||
+        !op.ReadData(1, 0, kScratchpadBytes, AreaIndex::ByPosition) || !op.Read(crcByte))
+        return op.result;
+    Pause(1);
+    std::uint8_t crc = 0;
+    const auto& pad = Area(1)->bytes;
+    for (std::uint32_t i = 0; i < kScratchpadBytes; ++i)
+        crc = Crc8Byte(crc, pad[i]);
+    if (Crc8Byte(crc, crcByte) != 0)
+        SendMsg(MsgCrc8Error); // reported only: the bytes read stay and the read succeeds
+    return op.Finish();
+}
+
+OpResult Ds18b20CopyScratchpad()
+{
+    return SingleCommand(0x48, 10);
+}
+
+OpResult Ds18b20RecallEeprom()
+{
+    return SingleCommand(0xB8, 10);
+}
+
+OpResult Ds18b20ConvertT()
+{
+    return SingleCommand(0x44, 10);
+}
+
+OpResult Ds18b20ReadPowerSupply()
+{
+    OpResult r = SingleCommand(0xB4, 1);
+    // Only the first slot carries the answer; a byte read spans seven more that the chip may
+    // leave to the pull-up.
+    r.value[0] = (r.value[0] & 0x01) ? 0xFF : 0x00;
+    return r;
+}
+
+float Ds18b20Temperature()
+{
+    static constexpr std::array<std::uint8_t, 4> kLowMask{0xF8, 0xFC, 0xFE, 0xFF}; // 9 to 12 bits
+    const auto& pad = Area(1)->bytes;
+    const unsigned r = (pad[4] >> 5) & 3u;
+    const int v = ((pad[1] & 0x0F) << 8) | (pad[0] & kLowMask[r]);
+    // Bit 11 is the sign; the upper nibble of the MSB only repeats it.
+    const int value = (v & 0x800) ? v - 4096 : v;
+    return static_cast<float>(value) * 0.0625f;
+}
+
+void Ds18b20LogSettings()
+{
+    static constexpr std::array<const char*, 4> kResolution{
+        "The chip has 9-bits temperature format (0.5 oC accuracy)",
+        "The chip has 10-bits temperature format (0.25 oC accuracy)",
+        "The chip has 11-bits temperature format (0.125 oC accuracy)",
+        "The chip has 12-bits temperature format (0.0625 oC accuracy)",
+    };
+    const auto& pad = Area(1)->bytes;
+    AppendLogLine(std::string(kResolution[(pad[4] >> 5) & 3u]) + ", TH=" + Signed(pad[2]) + " oC, TL=" +
+                  Signed(pad[3]) + " oC.");
+}
+
+std::string TemperatureText(float celsius)
+{
+    constexpr int kSignificant = 7;
+    constexpr int kDecimals = 7;
+    if (std::isnan(celsius))
+        return "NAN";
+    if (std::isinf(celsius))
+        return celsius < 0 ? "-INF" : "INF";
+
+    // Every float has a finite decimal expansion; 150 places hold all of it, so the rounding
+    // below sees the exact value and not a rounded copy.
+    std::array<char, 256> buf{};
+    const auto written = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(celsius)),
+                                       std::chars_format::fixed, 150);
+    std::string text(buf.data(), written.ptr);
+    const std::size_t dot = text.find('.');
+    std::string digits = text.substr(0, dot) + text.substr(dot + 1);
+    std::size_t intDigits = dot;
+
+    // The last digit kept: the seventh significant one, or the seventh decimal if that comes first.
+    const std::size_t first = digits.find_first_not_of('0');
+    std::size_t last = intDigits + kDecimals - 1;
+    if (first != std::string::npos && first + kSignificant - 1 < last)
+        last = first + kSignificant - 1;
+    // Half away from zero, on the magnitude.
+    bool carry = last + 1 < digits.size() && digits[last + 1] >= '5';
+    digits.resize(last + 1);
+    for (std::size_t i = digits.size(); carry && i-- > 0;) {
+        carry = digits[i] == '9';
+        digits[i] = carry ? '0' : static_cast<char>(digits[i] + 1);
+    }
+    if (carry) {
+        digits.insert(digits.begin(), '1');
+        ++intDigits;
+    }
+    digits.resize(intDigits + kDecimals, '0');
+
+    std::string whole = digits.substr(0, intDigits);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    const std::string fraction = digits.substr(intDigits);
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    return (celsius < 0 && !zero ? "-" : "") + whole + "." + fraction;
+}
+
+} // namespace wb

@@ -1,0 +1,71 @@
+#include "drivers/ds18s20.h"
+
+#include "drivers/ds18b20.h"
+#include "link/clock.h"
+#include "model/chipfunctions.h"
+#include "model/messages.h"
+#include "model/ui_hooks.h"
+
+#include <cstdint>
+#include <string>
+
+namespace wb {
+
+OpResult Ds18s20WriteScratchpad()
+{
+    const auto& pad = Area(1)->bytes;
+    DriverOp op(true);
+    if (!op.AddressSelectedRom() || !op.Command(0x4E, 1) || !op.Write(pad[2], 1))
+        return op.result;
+    ProgressPosition(50);
+    if (!op.Write(pad[3], 1))
+        return op.result;
+    ProgressPosition(100);
+    Pause(10);
+    return op.Finish();
+}
+
+OpResult Ds18s20ReadScratchpad()
+{
+    return Ds18b20ReadScratchpad();
+}
+
+OpResult Ds18s20CopyScratchpad()
+{
+    return Ds18b20CopyScratchpad();
+}
+
+OpResult Ds18s20RecallEeprom()
+{
+    return Ds18b20RecallEeprom();
+}
+
+OpResult Ds18s20ReadPowerSupply()
+{
+    return Ds18b20ReadPowerSupply();
+}
+
+OpResult Ds18s20ConvertT()
+{
+    return Ds18b20ConvertT();
+}
+
+float Ds18s20Temperature()
+{
+    const auto& pad = Area(1)->bytes;
+    // Any nonzero MSB is the sign: the chip fills it with copies of the sign bit.
+    const int sign = pad[1] != 0 ? 256 : 0;
+    if (pad[7] == 0) // no count to extend with: the chip's own half-degree reading
+        return static_cast<float>(pad[0] - sign) * 0.5f;
+    const float t = static_cast<float>((pad[0] & 0xFE) - sign) * 0.5f;
+    return t + 0.75f - static_cast<float>(pad[6]) / static_cast<float>(pad[7]);
+}
+
+void Ds18s20LogAlarms()
+{
+    const auto& pad = Area(1)->bytes;
+    AppendLogLine("TH=" + std::to_string(static_cast<std::int8_t>(pad[2])) + " oC, TL=" +
+                  std::to_string(static_cast<std::int8_t>(pad[3])) + " oC.");
+}
+
+} // namespace wb

@@ -1,0 +1,98 @@
+// The DS2405 driver against the simulated switch: the Search ROM walk that reads the state
+// without toggling, the Match ROM that toggles, and a ROM code that matches nothing.
+#include "drivers/ds2405.h"
+
+#include "chip_driver_fixture.h"
+
+#include "chips/ds2405.h"
+
+namespace {
+
+using namespace wbtest;
+
+const sim::Rom kRom = sim::makeRom(0x05, {0xC5, 0x3A, 0x01, 0x00, 0x80, 0x7E});
+
+class Ds2405Driver : public ChipDriverTest {
+protected:
+    void SetUp() override
+    {
+        ChipDriverTest::SetUp();
+        chip = &UseChip<sim::Ds2405>(sim::makeDs2405(kRom, sim::NoOptions()));
+    }
+    // Reset, Search ROM, per ROM bit: id bit, complement bit, the bit written (the ROM byte
+    // shifted, its higher bits left in place); then the state byte and the closing reset.
+    static std::string ReadStateTrace(const sim::Rom& rom)
+    {
+        std::string out = "60 +1 " + Write(0xF0);
+        for (int i = 0; i < 64; ++i)
+            out += "64 +1 < 64 +1 < 63." + Hex(static_cast<std::uint8_t>(rom[i >> 3] >> (i & 7))) + " +1 ";
+        return out + ReadByte + "60 +1 ";
+    }
+    sim::Ds2405* chip = nullptr;
+};
+
+TEST_F(Ds2405Driver, ReadStateWalksToTheChipWithoutToggling)
+{
+    const auto r = wb::Ds2405ReadState();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(TraceText(trace), ReadStateTrace(kRom));
+    EXPECT_EQ(wb::PacingFloorMs(trace), 196);
+    EXPECT_EQ(r.value, (std::array<std::uint8_t, 4>{0xFF, 0, 0, 0})) << "output off: the pull-up holds the pin high";
+    EXPECT_FALSE(chip->outputOn());
+    EXPECT_EQ(progress, (std::vector<int>{-1, -2}));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Ds2405Driver, ToggleFlipsTheOutputAndReadsThePin)
+{
+    const auto on = wb::Ds2405Toggle();
+    ASSERT_TRUE(on.ok);
+    EXPECT_EQ(TraceText(trace), Addressing(kRom) + ReadByte + "60 +1 ");
+    EXPECT_TRUE(chip->outputOn());
+    EXPECT_EQ(on.value[0], 0x00);
+    EXPECT_EQ(wb::Ds2405ReadState().value[0], 0x00);
+    EXPECT_TRUE(chip->outputOn());
+
+    const auto off = wb::Ds2405Toggle();
+    ASSERT_TRUE(off.ok);
+    EXPECT_FALSE(chip->outputOn());
+    EXPECT_EQ(off.value[0], 0xFF);
+}
+
+TEST_F(Ds2405Driver, ARomThatMatchesNoDeviceStillEndsWithAByte)
+{
+    const auto stranger = sim::makeRom(0x05, {0xC5, 0x3A, 0x01, 0x00, 0x80, 0x7F});
+    std::copy(stranger.begin(), stranger.end(), wb::SelectedRom.begin());
+    const auto read = wb::Ds2405ReadState();
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(TraceText(trace), ReadStateTrace(stranger)) << "the walk runs to its end";
+    EXPECT_EQ(read.value[0], 0xFF);
+
+    const auto toggle = wb::Ds2405Toggle();
+    ASSERT_TRUE(toggle.ok);
+    EXPECT_EQ(toggle.value[0], 0xFF);
+    EXPECT_FALSE(chip->outputOn());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Ds2405Driver, AMissingBitReplyEndsTheWalk)
+{
+    LogWindowClose();
+    bench.gateway.setFaults({.dropReplyAt = 2 * 10 + 2}); // the complement bit of ROM bit 10
+    const auto r = wb::Ds2405ReadState();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Error receiving the packet.", "(window closed)", "The COM-port is close."}));
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_TRUE(EndsAtTheMissingReply());
+}
+
+TEST_F(Ds2405Driver, APacketThatCannotGoOutEndsTheWalk)
+{
+    bench.gateway.setFaults({.vanishAfter = 1 + 2 + 3 * 5}); // configure, reset, F0h, ROM bits 0-4
+    EXPECT_FALSE(wb::Ds2405ReadState().ok);
+    EXPECT_EQ(log, FailureLog("Error loading the packet."));
+    EXPECT_EQ(progress, (std::vector<int>{-1, -2}));
+}
+
+} // namespace
