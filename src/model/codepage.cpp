@@ -128,7 +128,7 @@ void AppendUtf8(std::string& text, char32_t c)
     text += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-std::size_t CharacterSizeAt(std::string_view text, std::size_t offset)
+std::size_t MultiByteCharacterSize(std::string_view text, std::size_t offset)
 {
     return SequenceSize(text, offset);
 }

@@ -35,7 +35,11 @@ struct CharacterSpan {
 std::optional<CharacterSpan> LocateCharacter(std::string_view text, std::size_t index);
 
 // Bytes of the character that starts at byte `offset` (< text.size()).
-std::size_t CharacterSizeAt(std::string_view text, std::size_t offset);
+std::size_t MultiByteCharacterSize(std::string_view text, std::size_t offset);
+inline std::size_t CharacterSizeAt(std::string_view text, std::size_t offset)
+{
+    return static_cast<unsigned char>(text[offset]) < 0x80 ? 1 : MultiByteCharacterSize(text, offset);
+}
 
 // The number of characters in `text`, counted as LocateCharacter counts them.
 std::size_t CharacterCount(std::string_view text);

@@ -7,7 +7,8 @@
 // Each rule is a pure function (text, caret, key) -> (new text, new caret, consumed). Texts
 // are UTF-8; the caret counts characters, which is what a Qt text widget counts (UTF-16 code
 // units; every character here is in the BMP). For the hex views the caret is a flat position,
-// line * 46 + column, with the line break counted as two characters (see hexview.h).
+// line * 46 + column, with the line break counted as two characters (see hexview.h); a
+// QPlainTextEdit counts its block break as one, so the window converts through line and column.
 //
 // The four arrow keys come back "not consumed" and unchanged: the widget moves the caret as it
 // normally does. Every other key is consumed, whatever it did. Keys are judged by the

@@ -149,6 +149,8 @@ std::string RenderBytes(std::string_view viewText, std::span<const std::uint8_t>
                 } else if (column >= kFirstCharColumn && column < kLineEndColumn &&
                            first + (column - kFirstCharColumn) < bytes.size()) {
                     out += DisplayCharacter(bytes[first + (column - kFirstCharColumn)]);
+                } else if (size == 1) {
+                    out += body[offset];
                 } else {
                     out += body.substr(offset, size);
                 }

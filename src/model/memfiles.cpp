@@ -1,0 +1,498 @@
+#include "model/memfiles.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "model/chipfunctions.h"
+#include "model/messages.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr MessageId kNoSelectedChips = 3;
+constexpr MessageId kUnknownChip = 17;
+constexpr MessageId kSegmentStartFile = 18;
+constexpr MessageId kLinearStartFile = 19;
+constexpr MessageId kInvalidFileFormat = 20;
+constexpr MessageId kLoadingBin = 22;
+constexpr MessageId kLoadingHex = 23;
+constexpr MessageId kSavingBin = 24;
+constexpr MessageId kSavingHex = 25;
+constexpr MessageId kNoMemory = 26;
+
+// The longest record the reader ever looks into: ":", count, address, type and 255 data bytes.
+// What follows on a line (the checksum, or anything else) is never read.
+constexpr std::size_t kLongestRecord = 9 + 2 * 255;
+
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+fs::path PathOf(std::string_view utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string FileError(std::string_view what, std::string_view fileName, int error)
+{
+    std::string text = std::string(what) + " \"" + std::string(fileName) + "\".";
+    if (error != 0)
+        text += " " + std::generic_category().message(error) + ".";
+    return text;
+}
+
+bool EndsWithNoCase(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    for (std::size_t k = 0; k < suffix.size(); ++k) {
+        char c = tail[k];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != suffix[k])
+            return false;
+    }
+    return true;
+}
+
+// The group checks every file operation makes after its first log line: the number of image
+// areas, or nothing after logging why there is no image.
+std::optional<unsigned> ImageAreasOrRefuse()
+{
+    const auto areas = FileImageAreas(CurrentChip);
+    if (!areas) {
+        SendMsg(kUnknownChip);
+        return std::nullopt;
+    }
+    if (*areas == 0) {
+        SendMsg(kNoMemory);
+        return std::nullopt;
+    }
+    return areas;
+}
+
+void RenderImageAreas(HexViews& views, unsigned areas)
+{
+    for (unsigned n = 1; n <= areas; ++n)
+        RenderActiveView(views, n, n);
+}
+
+void ParseImageAreas(HexViews& views, unsigned areas)
+{
+    for (unsigned n = 1; n <= areas; ++n)
+        ParseActiveView(views, n, n);
+}
+
+std::size_t ImageSize(unsigned areas)
+{
+    std::size_t size = 0;
+    for (unsigned n = 1; n <= areas; ++n)
+        size += Area(n)->length;
+    return size;
+}
+
+std::vector<std::uint8_t> Image(unsigned areas)
+{
+    std::vector<std::uint8_t> image;
+    image.reserve(ImageSize(areas));
+    for (unsigned n = 1; n <= areas; ++n) {
+        const MemoryArea& area = *Area(n);
+        image.insert(image.end(), area.bytes.begin(), area.bytes.begin() + area.length);
+    }
+    return image;
+}
+
+// Opens a file for reading, or says why not. A folder opens on some systems and then fails to
+// read, so it is refused here with the reason the system gives for it.
+std::optional<std::string> OpenForReading(std::string_view fileName, std::ifstream& in)
+{
+    const fs::path path = PathOf(fileName);
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return FileError("Cannot open file", fileName, EISDIR);
+    errno = 0;
+    in.open(path, std::ios::binary);
+    if (!in.is_open())
+        return FileError("Cannot open file", fileName, errno);
+    return std::nullopt;
+}
+
+// Reads one line into `line` (without its break: CR, LF or CR LF), keeping no more than
+// `keep` characters. Returns false at the end of the file. `cut` tells whether characters past
+// `keep` are still waiting in the stream; SkipRestOfLine then passes over them.
+bool ReadLinePrefix(std::streambuf& in, std::string& line, std::size_t keep, bool& cut)
+{
+    using Traits = std::char_traits<char>;
+    line.clear();
+    cut = false;
+    int c = in.sbumpc();
+    if (c == Traits::eof())
+        return false;
+    for (; c != Traits::eof(); c = in.sbumpc()) {
+        if (c == '\n')
+            return true;
+        if (c == '\r') {
+            if (in.sgetc() == '\n')
+                in.sbumpc();
+            return true;
+        }
+        line += static_cast<char>(c);
+        if (line.size() == keep) {
+            cut = in.sgetc() != '\n' && in.sgetc() != '\r' && in.sgetc() != Traits::eof();
+            if (!cut)
+                continue;
+            return true;
+        }
+    }
+    return true;
+}
+
+void SkipRestOfLine(std::streambuf& in)
+{
+    std::string ignored;
+    bool cut = true;
+    while (cut)
+        ReadLinePrefix(in, ignored, 4096, cut);
+}
+
+// The value of `digits` hex digits at `position`, or nothing if the line does not hold them all.
+std::optional<std::uint32_t> HexField(std::string_view line, std::size_t position, std::size_t digits)
+{
+    if (position + digits > line.size())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+        const auto digit = HexDigitValue(static_cast<unsigned char>(line[position + k]));
+        if (!digit)
+            return std::nullopt;
+        value = value << 4 | *digit;
+    }
+    return value;
+}
+
+enum class RecordOutcome { Next, EndOfFile, Stop };
+
+struct HexReader {
+    unsigned areas;
+    std::uint64_t segmentBase = 0;
+    std::uint64_t linearBase = 0;
+
+    void Store(std::uint64_t address, std::uint8_t value) const
+    {
+        for (unsigned n = 1; n <= areas; ++n) {
+            MemoryArea& area = *Area(n);
+            if (address >= area.base && address < std::uint64_t{area.base} + area.length)
+                area.bytes[address - area.base] = value;
+        }
+    }
+
+    RecordOutcome Invalid() const
+    {
+        SendMsg(kInvalidFileFormat);
+        return RecordOutcome::Stop;
+    }
+
+    RecordOutcome Read(std::string_view line)
+    {
+        if (line.empty())
+            return RecordOutcome::Next;
+        const auto count = HexField(line, 1, 2);
+        const auto address = HexField(line, 3, 4);
+        const auto type = HexField(line, 7, 2);
+        if (line[0] != ':' || !count || !address || !type)
+            return Invalid();
+        switch (*type) {
+        case 0x00: {
+            // The whole record is checked before a byte of it is stored.
+            std::vector<std::uint8_t> data(*count);
+            for (std::size_t j = 0; j < data.size(); ++j) {
+                const auto value = HexField(line, 9 + 2 * j, 2);
+                if (!value)
+                    return Invalid();
+                data[j] = static_cast<std::uint8_t>(*value);
+            }
+            const std::uint64_t first = linearBase + segmentBase + *address;
+            for (std::size_t j = 0; j < data.size(); ++j)
+                Store(first + j, data[j]);
+            return RecordOutcome::Next;
+        }
+        case 0x01:
+            return RecordOutcome::EndOfFile;
+        case 0x02:
+        case 0x04: {
+            const auto value = HexField(line, 9, 4);
+            if (!value)
+                return Invalid();
+            (*type == 0x02 ? segmentBase : linearBase) =
+                std::uint64_t{*value} * (*type == 0x02 ? 16 : 65536);
+            return RecordOutcome::Next;
+        }
+        case 0x03:
+            SendMsg(kSegmentStartFile);
+            return RecordOutcome::Stop;
+        case 0x05:
+            SendMsg(kLinearStartFile);
+            return RecordOutcome::Stop;
+        default:
+            return Invalid();
+        }
+    }
+};
+
+std::string HexText(const std::vector<std::uint8_t>& image)
+{
+    std::string text;
+    text.reserve(image.size() / 8 * 28 + 11);
+    const auto put = [&text](unsigned byte) {
+        text += kUpperDigits[(byte >> 4) & 0xF];
+        text += kUpperDigits[byte & 0xF];
+    };
+    for (std::size_t offset = 0; offset < image.size(); offset += 8) {
+        const std::size_t count = std::min<std::size_t>(8, image.size() - offset);
+        unsigned sum = static_cast<unsigned>(count + (offset >> 8 & 0xFF) + (offset & 0xFF));
+        text += ':';
+        put(static_cast<unsigned>(count));
+        put(static_cast<unsigned>(offset >> 8 & 0xFF));
+        put(static_cast<unsigned>(offset & 0xFF));
+        put(0x00);
+        for (std::size_t k = 0; k < count; ++k) {
+            put(image[offset + k]);
+            sum += image[offset + k];
+        }
+        put((0x100 - (sum & 0xFF)) & 0xFF);
+        text += "\r\n";
+    }
+    text += ":00000001FF";
+    return text;
+}
+
+fs::path TemporaryBeside(const fs::path& target)
+{
+    static std::mt19937_64 generator{std::random_device{}() ^
+                                     static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path candidate;
+    std::error_code ec;
+    do {
+        // Built as paths, never through narrow strings, so no name needs converting.
+        fs::path leaf(".");
+        leaf += target.filename();
+        leaf += "." + std::to_string(generator() % 1000000000) + ".tmp";
+        candidate = folder / leaf;
+    } while (fs::exists(fs::symlink_status(candidate, ec)));
+    return candidate;
+}
+
+// Writes `content` to a temporary file beside the target and renames it over the target, so
+// the target is either the old file or the whole new one.
+std::optional<std::string> ReplaceFile(std::string_view fileName, std::string_view content)
+{
+    fs::path target = PathOf(fileName);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        if (auto resolved = fs::weakly_canonical(target, ec); !ec)
+            target = resolved;
+    }
+    if (fs::is_directory(target, ec))
+        return FileError("Cannot create file", fileName, EISDIR);
+    // Renaming would replace a file the user may not write to; refuse as a rewrite would.
+    if (fs::exists(target, ec)) {
+        errno = 0;
+        std::ofstream probe(target, std::ios::binary | std::ios::app);
+        if (!probe.is_open())
+            return FileError("Cannot create file", fileName, errno);
+    }
+
+    const fs::path temporary = TemporaryBeside(target);
+    errno = 0;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return FileError("Cannot create file", fileName, errno);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    int error = out.fail() ? errno : 0;
+    if (error == 0) {
+        out.close();
+        if (out.fail())
+            error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        out.close();
+        fs::remove(temporary, ec);
+        return FileError("Cannot write file", fileName, error);
+    }
+
+    // A replaced file keeps who may read and write it.
+    if (const auto status = fs::status(target, ec); !ec && fs::exists(status))
+        fs::permissions(temporary, status.permissions(), ec);
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        const int renameError = ec.value();
+        fs::remove(temporary, ec);
+        return FileError("Cannot create file", fileName, renameError);
+    }
+    return std::nullopt;
+}
+
+FileOutcome Save(std::string_view fileName, HexViews& views, MessageId first, DataFormat format)
+{
+    SendMsg(first);
+    const auto areas = ImageAreasOrRefuse();
+    if (!areas)
+        return {};
+    ParseImageAreas(views, *areas);
+    const std::vector<std::uint8_t> image = Image(*areas);
+    const std::string content =
+        format == DataFormat::Bin ? std::string(image.begin(), image.end()) : HexText(image);
+    if (auto error = ReplaceFile(fileName, content))
+        return {false, std::move(error)};
+    return {true, std::nullopt};
+}
+
+FileOutcome ReadBin(std::string_view fileName, HexViews& views)
+{
+    SendMsg(kLoadingBin);
+    const auto areas = ImageAreasOrRefuse();
+    if (!areas)
+        return {};
+
+    std::ifstream in;
+    if (auto error = OpenForReading(fileName, in))
+        return {false, std::move(error)};
+    std::vector<char> image(ImageSize(*areas));
+    errno = 0;
+    in.read(image.data(), static_cast<std::streamsize>(image.size()));
+    if (in.bad())
+        return {false, FileError("Cannot read file", fileName, errno)};
+
+    std::size_t offset = 0;
+    const auto got = static_cast<std::size_t>(in.gcount());
+    for (unsigned n = 1; n <= *areas; ++n) {
+        MemoryArea& area = *Area(n);
+        for (std::uint32_t i = 0; i < area.length && offset < got; ++i, ++offset)
+            area.bytes[i] = static_cast<std::uint8_t>(image[offset]);
+    }
+    RenderImageAreas(views, *areas);
+    return {true, std::nullopt};
+}
+
+FileOutcome ReadHex(std::string_view fileName, HexViews& views)
+{
+    SendMsg(kLoadingHex);
+    const auto areas = ImageAreasOrRefuse();
+    if (!areas)
+        return {};
+
+    std::ifstream in;
+    if (auto error = OpenForReading(fileName, in))
+        return {false, std::move(error)};
+
+    // A read failure part-way looks like the end of the file: what was read stays stored, and
+    // without its end record the file does not become current.
+    HexReader reader{*areas};
+    FileOutcome outcome;
+    std::string line;
+    bool cut = false;
+    // Editors that save UTF-8 may put a byte-order mark before the first record.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    for (char c : kByteOrderMark) {
+        if (in.rdbuf()->sgetc() != static_cast<unsigned char>(c))
+            break;
+        in.rdbuf()->sbumpc();
+    }
+    while (ReadLinePrefix(*in.rdbuf(), line, kLongestRecord, cut)) {
+        const RecordOutcome record = reader.Read(line);
+        if (record == RecordOutcome::EndOfFile)
+            outcome.current = true;
+        if (record != RecordOutcome::Next)
+            break;
+        if (cut)
+            SkipRestOfLine(*in.rdbuf());
+    }
+    RenderImageAreas(views, *areas);
+    return outcome;
+}
+
+// The file layer reports through error codes; this catches what is left (a name the platform
+// cannot convert, memory running out) so that no file operation ever throws at the window.
+template <typename Operation>
+FileOutcome Guarded(std::string_view fileName, Operation operation)
+{
+    try {
+        return operation();
+    } catch (const std::exception& failure) {
+        return {false, "Cannot use file \"" + std::string(fileName) + "\". " + failure.what()};
+    }
+}
+
+} // namespace
+
+std::optional<unsigned> FileImageAreas(std::uint8_t code)
+{
+    const CatalogueEntry* entry = FindChip(code);
+    if (entry == nullptr)
+        return std::nullopt;
+    return entry->fileAreas;
+}
+
+FileOutcome LoadBin(std::string_view fileName, HexViews& views)
+{
+    return Guarded(fileName, [&] { return ReadBin(fileName, views); });
+}
+
+FileOutcome LoadHex(std::string_view fileName, HexViews& views)
+{
+    return Guarded(fileName, [&] { return ReadHex(fileName, views); });
+}
+
+FileOutcome SaveBin(std::string_view fileName, HexViews& views)
+{
+    return Guarded(fileName, [&] { return Save(fileName, views, kSavingBin, DataFormat::Bin); });
+}
+
+FileOutcome SaveHex(std::string_view fileName, HexViews& views)
+{
+    return Guarded(fileName, [&] { return Save(fileName, views, kSavingHex, DataFormat::Hex); });
+}
+
+FileOutcome LoadDataFile(std::string_view fileName, HexViews& views)
+{
+    if (CurrentChip == 0) {
+        SendMsg(kNoSelectedChips);
+        return {};
+    }
+    return EndsWithNoCase(fileName, "HEX") ? LoadHex(fileName, views) : LoadBin(fileName, views);
+}
+
+SaveTarget SaveAsTarget(std::string_view chosenName, DataFormat filter)
+{
+    SaveTarget target{std::string(chosenName), filter};
+    if (filter == DataFormat::Bin && !EndsWithNoCase(chosenName, "BIN"))
+        target.fileName += ".bin";
+    if (filter == DataFormat::Hex && !EndsWithNoCase(chosenName, "HEX"))
+        target.fileName += ".hex";
+    return target;
+}
+
+SaveRequest SaveDataRequest(std::string_view currentFileName)
+{
+    if (currentFileName.empty())
+        return {SaveRequest::Ask::FileName, {}};
+    return {SaveRequest::Ask::Overwrite,
+            {std::string(currentFileName),
+             EndsWithNoCase(currentFileName, "BIN") ? DataFormat::Bin : DataFormat::Hex}};
+}
+
+FileOutcome SaveDataFile(const SaveTarget& target, HexViews& views)
+{
+    return target.format == DataFormat::Bin ? SaveBin(target.fileName, views)
+                                            : SaveHex(target.fileName, views);
+}
+
+} // namespace wb
