@@ -56,6 +56,8 @@ public:
     QPlainTextEdit* Log() const { return RichEdit9; }
     // Button 4 to 12.
     QPushButton* OperationButton(int number) const;
+    // Page pixels per base pixel of the layouts, down the page (1 when the font fits them).
+    double ScaleDown() const { return scaleY_; }
 
     // HexViews: views 1 to 8 on the tab pages.
     int TabIndex() const override;
