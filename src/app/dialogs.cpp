@@ -11,8 +11,8 @@ Dialogs PlatformDialogs()
 {
     Dialogs d;
     // The dialogs never change the current directory: options.ini and the pictures live there.
-    d.saveFileName = [](QWidget* parent, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
+    d.saveFileName = [](QWidget* parent, const QString& filter, QString* selectedFilter) {
+        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, selectedFilter,
                                             QFileDialog::DontConfirmOverwrite);
     };
     d.openFileName = [](QWidget* parent, const QString& filter) {
@@ -26,6 +26,9 @@ Dialogs PlatformDialogs()
     };
     d.question = [](QWidget* parent, const QString& title, const QString& text) {
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    d.confirm = [](QWidget* parent, const QString& title, const QString& text) {
+        return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
     return d;
 }

@@ -1,13 +1,17 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/chip_page.h"
 #include "app/dialogs.h"
+#include "app/hex_widgets.h"
 #include "app/port_box.h"
 #include "app/progress_window.h"
 #include "bus/wirefunctions.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
+#include "model/hexview.h"
 #include "model/language.h"
+#include "model/memfiles.h"
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/ui_hooks.h"
@@ -59,6 +63,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    Timer1.setParent(this);
     BuildTopPanel();
     BuildChipPage();
     column->addWidget(Panel1);
@@ -68,13 +73,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // The window sizes itself to the panels that are visible.
     column->setSizeConstraint(QLayout::SetFixedSize);
     setCentralWidget(central);
+    layout()->setSizeConstraint(QLayout::SetFixedSize); // the window follows the page's height
     BuildMenus();
 
     Timer1.setObjectName("Timer1");
     Timer1.setInterval(2000);
     AboutBox_ = new TAboutBox(this);
 
-    SetLogSink([this](const std::string& line) { RichEdit9->appendPlainText(QString::fromStdString(line)); });
+    SetLogSink([this](const std::string& line) { Panel2->Log()->appendPlainText(QString::fromStdString(line)); });
     SetDisconnectHook([this] { Disconnect(); });
     InstallProgressWindow(this);
 
@@ -121,7 +127,7 @@ void TForm1::BuildTopPanel()
     Image1 = new QLabel(Panel1);
     Image1->setObjectName("Image1");
     Image1->setFixedSize(145, 67);
-    Image1->setScaledContents(true);
+    Image1->setAlignment(Qt::AlignCenter);
     Label1 = new QLabel("Founded:", Panel1);
     Label1->setObjectName("Label1");
     Edit2 = new QLineEdit("0", Panel1);
@@ -130,9 +136,9 @@ void TForm1::BuildTopPanel()
     Edit2->setFixedWidth(40);
     Label2 = new QLabel("Selected ROM:", Panel1);
     Label2->setObjectName("Label2");
-    Edit3 = new QLineEdit("FF FF FF FF FF FF FF FF", Panel1);
+    // Typed over with the ROM field's key rules, never read-only to the keyboard's caret.
+    Edit3 = new HexLineEdit(HexLineEdit::Rules::RomField, "FF FF FF FF FF FF FF FF", Panel1);
     Edit3->setObjectName("Edit3");
-    Edit3->setReadOnly(true);
     Edit3->setFont(FixedFont());
     Edit3->setStyleSheet("QLineEdit { color: red; background: palette(tool-tip-base); }");
     Edit3->setMinimumWidth(QFontMetrics(FixedFont()).horizontalAdvance(QString(26, 'F')));
@@ -181,28 +187,15 @@ void TForm1::BuildTopPanel()
 
 void TForm1::BuildChipPage()
 {
-    // The chip page: its operation buttons, fields and views come with the chip pages; the log
-    // is here from the start, hidden with the page until a chip type is chosen.
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName("Panel2");
-    auto* page = new QVBoxLayout(Panel2);
-    Label15 = new QLabel("Log:", Panel2);
-    Label15->setObjectName("Label15");
-    RichEdit9 = new QPlainTextEdit(Panel2);
-    RichEdit9->setObjectName("RichEdit9");
-    RichEdit9->setReadOnly(true);
-    RichEdit9->setFixedHeight(100);
-    RichEdit9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit9->setStyleSheet("QPlainTextEdit { background: rgb(255, 251, 240); }"); // cream
-    page->addWidget(Label15);
-    page->addWidget(RichEdit9);
-
+    // The file-name line sits under the chip page and comes and goes with it.
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
     auto* line = new QHBoxLayout(Panel3);
     StaticText1 = new QLabel(Panel3);
     StaticText1->setObjectName("StaticText1");
     line->addWidget(StaticText1);
+
+    Panel2 = new ChipPage({Edit1, Image1, Panel3, &Timer1}, this);
 }
 
 QAction* TForm1::AddAction(QMenu* menu, const char* objectName, const QString& text)
@@ -218,17 +211,19 @@ void TForm1::BuildMenus()
     bar->setObjectName("MainMenu1");
     QMenu* file = bar->addMenu("File");
     file->setObjectName("File1");
-    AddAction(file, "Open1", "Load Data from File...");
-    AddAction(file, "Save1", "Save Data to File");
-    AddAction(file, "Saveas1", "Save Data to File as...");
+    connect(AddAction(file, "Open1", "Load Data from File..."), &QAction::triggered, this, &TForm1::Open1Click);
+    connect(AddAction(file, "Save1", "Save Data to File"), &QAction::triggered, this, &TForm1::Save1Click);
+    connect(AddAction(file, "Saveas1", "Save Data to File as..."), &QAction::triggered, this, &TForm1::Saveas1Click);
     connect(AddAction(file, "SaveLogas1", "Save Log as..."), &QAction::triggered, this, &TForm1::SaveLogas1Click);
     file->addSeparator();
     connect(AddAction(file, "Exit1", "Exit"), &QAction::triggered, this, &TForm1::Exit1Click);
 
     QMenu* chips = bar->addMenu("ChipSelect");
     chips->setObjectName("ChipSelect1");
-    for (const CatalogueEntry& chip : ChipCatalogue())
-        AddAction(chips, std::string(chip.menuItem).c_str(), QString::fromUtf8(chip.name.data(), chip.name.size()));
+    for (const CatalogueEntry& chip : ChipCatalogue()) {
+        QAction* item = AddAction(chips, std::string(chip.menuItem).c_str(), QString::fromUtf8(chip.name.data(), chip.name.size()));
+        connect(item, &QAction::triggered, this, [this, code = chip.code] { ChipSelectClick(code); });
+    }
 
     QMenu* lang = bar->addMenu("LangSelect");
     lang->setObjectName("LangSelect1");
@@ -283,14 +278,12 @@ void TForm1::Disconnect()
 
 void TForm1::EnableChipButtons()
 {
-    for (QPushButton* b : chipButtons_)
-        b->setEnabled(true);
+    Panel2->EnableChipButtons();
 }
 
 void TForm1::DisableChipButtons()
 {
-    for (QPushButton* b : chipButtons_)
-        b->setEnabled(false);
+    Panel2->DisableChipButtons();
 }
 
 void TForm1::Button1Click()
@@ -344,7 +337,59 @@ void TForm1::Select1Click()
         SendMsg(MsgRomLineNotSelected);
         return;
     }
-    Edit3->setText(StringGrid1->item(row, 1)->text());
+    const QString rom = StringGrid1->item(row, 1)->text();
+    Edit3->setText(rom);
+    // The chip type follows the device: its family code is the ROM text's first byte.
+    ChipSelectClick(static_cast<std::uint8_t>(rom.left(2).toUInt(nullptr, 16)));
+}
+
+void TForm1::ChipSelectClick(std::uint8_t code)
+{
+    Panel2->Log()->clear();
+    SelectChip(code);
+    PrepareAreas(code);
+    Panel2->LayoutChipPage(code);
+}
+
+void TForm1::FileDone(const std::string& fileName, const FileOutcome& outcome)
+{
+    if (outcome.current)
+        StaticText1->setText(QString::fromStdString(fileName));
+    if (outcome.error)
+        CurrentDialogs().errorBox(this, "Wirebench", QString::fromStdString(*outcome.error));
+}
+
+void TForm1::Open1Click()
+{
+    const QString name = CurrentDialogs().openFileName(this, "*.hex;;*.bin");
+    if (name.isEmpty())
+        return;
+    const std::string fileName = name.toStdString();
+    FileDone(fileName, LoadDataFile(fileName, *Panel2));
+}
+
+void TForm1::Save1Click()
+{
+    const SaveRequest request = SaveDataRequest(StaticText1->text().toStdString());
+    if (request.ask == SaveRequest::Ask::FileName) {
+        Saveas1Click();
+        return;
+    }
+    const QString question = QString::fromUtf8(kOverwriteQuestion.data(), static_cast<qsizetype>(kOverwriteQuestion.size()));
+    if (!CurrentDialogs().confirm(this, QString(), question))
+        return;
+    FileDone(request.target.fileName, SaveDataFile(request.target, *Panel2));
+}
+
+void TForm1::Saveas1Click()
+{
+    const QString binFilter = "*.bin";
+    QString selected = binFilter;
+    const QString name = CurrentDialogs().saveFileName(this, binFilter + ";;*.hex", &selected);
+    if (name.isEmpty())
+        return;
+    const SaveTarget target = SaveAsTarget(name.toStdString(), selected == binFilter ? DataFormat::Bin : DataFormat::Hex);
+    FileDone(target.fileName, SaveDataFile(target, *Panel2));
 }
 
 void TForm1::Exit1Click()
@@ -389,12 +434,12 @@ void TForm1::Lang2Click()
 
 void TForm1::SaveLogas1Click()
 {
-    const QString name = CurrentDialogs().saveFileName(this, "*.bin;;*.hex");
+    const QString name = CurrentDialogs().saveFileName(this, "*.bin;;*.hex", nullptr);
     if (name.isEmpty())
         return;
     QString text;
-    const QStringList lines = RichEdit9->toPlainText().split('\n');
-    if (!RichEdit9->document()->isEmpty())
+    const QStringList lines = Panel2->Log()->toPlainText().split('\n');
+    if (!Panel2->Log()->document()->isEmpty())
         for (const QString& line : lines)
             text += line + "\r\n";
     // Written beside the target and renamed over it: a failed save leaves an older log whole.

@@ -1,11 +1,13 @@
 #pragma once
 // TForm1: the main window. The top panel controls the connection (Connect, Disconnect, the
-// port box, Scan 1-Wire Bus) and shows the device list; the chip page below it holds the log.
+// port box, Scan 1-Wire Bus) and shows the device list; the chip page below it (ChipPage) shows
+// the chosen chip type's controls, hex views and the log; the file-name line is under it.
 // Every control carries its component name as its object name, so tests and tools find it.
 #include <QMainWindow>
 #include <QTimer>
 
-#include <vector>
+#include <cstdint>
+#include <string>
 
 class QAction;
 class QFrame;
@@ -18,6 +20,9 @@ class QTableWidget;
 
 namespace wb {
 
+class ChipPage;
+struct FileOutcome;
+class HexLineEdit;
 class PortBox;
 class TAboutBox;
 
@@ -38,6 +43,12 @@ public:
     void Button3Click();
     void ComboBox1Change();
     void Select1Click();
+    // The chip-selection sequence: clear the log, SelectChip, PrepareAreas, LayoutChipPage.
+    // Each ChipSelect menu item runs it with its chip's family code.
+    void ChipSelectClick(std::uint8_t code);
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
     void Exit1Click();
     void About1Click();
     void Lang1Click();
@@ -54,6 +65,7 @@ private:
     void BuildChipPage();
     void BuildMenus();
     void RenderDeviceList(bool afterSearch);
+    void FileDone(const std::string& fileName, const FileOutcome& outcome);
     QAction* AddAction(QMenu* menu, const char* objectName, const QString& text);
 
     QFrame* Panel1;
@@ -66,18 +78,15 @@ private:
     QLabel* Label1;
     QLineEdit* Edit2;
     QLabel* Label2;
-    QLineEdit* Edit3;
+    HexLineEdit* Edit3;
     QTableWidget* StringGrid1;
     QMenu* PopupMenu1;
 
-    QFrame* Panel2;
-    QLabel* Label15;
-    QPlainTextEdit* RichEdit9;
+    ChipPage* Panel2;
     QFrame* Panel3;
     QLabel* StaticText1;
 
     QTimer Timer1;
-    std::vector<QPushButton*> chipButtons_; // Button4 to Button12
     TAboutBox* AboutBox_;
     bool exiting_ = false; // File, Exit is closing the window
 };

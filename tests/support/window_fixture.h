@@ -21,6 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+// Readable failures: gtest prints a QString (and a QStringList's items) as its text.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace wbtest {
 
@@ -34,13 +41,22 @@ protected:
         wb::ResetDeviceList();
         wb::ResetChipState();
         wb::Dialogs d;
-        d.saveFileName = [this](QWidget*, const QString&) { return saveAnswer; };
+        d.saveFileName = [this](QWidget*, const QString& filter, QString* selected) {
+            saveFilters << filter;
+            if (selected)
+                *selected = saveFilter.isEmpty() ? filter.section(";;", 0, 0) : saveFilter;
+            return saveAnswer;
+        };
         d.openFileName = [this](QWidget*, const QString&) { return openAnswer; };
         d.errorBox = [this](QWidget*, const QString&, const QString& text) { errors << text; };
         d.informationBox = [this](QWidget*, const QString&, const QString& text) { informations << text; };
         d.question = [this](QWidget*, const QString&, const QString& text) {
             questions << text;
             return questionAnswer;
+        };
+        d.confirm = [this](QWidget*, const QString& title, const QString& text) {
+            confirmations << title + "|" + text;
+            return confirmAnswer;
         };
         wb::SetDialogs(d);
     }
@@ -83,8 +99,10 @@ protected:
     SimBench bench;
     std::unique_ptr<wb::TForm1> form;
     QString saveAnswer, openAnswer;
+    QString saveFilter; // the save dialog's entry left selected; empty: its first entry
     bool questionAnswer = true;
-    QStringList errors, informations, questions;
+    bool confirmAnswer = true;
+    QStringList errors, informations, questions, confirmations, saveFilters;
 };
 
 } // namespace wbtest

@@ -1,0 +1,96 @@
+#pragma once
+// The chip page, Panel2: nine operation buttons, four small captions and fields, four check
+// boxes, the tab control with the eight hex views, and the log. One set of controls serves
+// every chip type; LayoutChipPage shows, captions and places those a chip type's layout (model/
+// chip_layouts.h) lists. The page also gives the file functions and the operations their view
+// of the hex views (HexViews).
+#include "model/hexview.h"
+
+#include <QFrame>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace wb {
+
+class HexLineEdit;
+class HexView;
+struct ChipLayout;
+enum class ControlKind;
+
+// What the page touches outside itself: the chip-name field and the picture on the top panel,
+// the file-name panel under the page, and the window's polling timer.
+struct ChipPageNeighbours {
+    QLineEdit* Edit1;
+    QLabel* Image1;
+    QWidget* Panel3;
+    QTimer* Timer1;
+};
+
+class ChipPage : public QFrame, public HexViews {
+    Q_OBJECT
+public:
+    ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent);
+
+    // Hide the page, set the buttons by the connection, lay out the chip type's controls and
+    // views (every view shown starts as an all-FF dump), log its hint, show the page. A code
+    // without a layout shows only the log, at the page's previous height.
+    void LayoutChipPage(std::uint8_t code);
+    // Hides the page, the file-name panel and every control, unchecks the check boxes and
+    // stops the polling timer. Captions and texts stay.
+    void HideChipPage();
+    // Shows the page and the file-name panel, the chip's name, and its connection picture from
+    // the current directory (a box says so when there is none).
+    void ShowChipPage();
+    void EnableChipButtons();
+    void DisableChipButtons();
+
+    QPlainTextEdit* Log() const { return RichEdit9; }
+    // Button 4 to 12.
+    QPushButton* OperationButton(int number) const;
+    // Page pixels per base pixel of the layouts, down the page (1 when the font fits them).
+    double ScaleDown() const { return scaleY_; }
+
+    // HexViews: views 1 to 8 on the tab pages.
+    int TabIndex() const override;
+    std::string Text(unsigned view) const override;
+    void SetText(unsigned view, const std::string& text, int caret) override;
+    void SetCaret(unsigned view, int caret) override;
+
+private:
+    void ComputeScale();
+    int X(int base) const;
+    int Y(int base) const;
+    int HeightOfKind(ControlKind kind) const;
+    QWidget* Control(std::string_view name) const;
+    void PlaceControls(const ChipLayout& layout);
+    void PlaceViews(const ChipLayout& layout);
+
+    ChipPageNeighbours neighbours_;
+    std::array<QPushButton*, 9> buttons_{};     // Button4 to Button12
+    std::array<QLabel*, 4> labels_{};           // Label3 to Label6
+    std::array<QLineEdit*, 4> edits_{};         // Edit4 to Edit6 (byte fields), Edit7 (display)
+    std::array<QCheckBox*, 4> checkBoxes_{};    // CheckBox1 to CheckBox4
+    QTabWidget* PageControl1;
+    std::array<QWidget*, 2> tabSheets_{};       // TabSheet1 "Page 1", TabSheet2 "Page 2"
+    std::array<QLabel*, 8> viewLabels_{};       // Label7 to Label14
+    std::array<HexView*, 8> views_{};           // RichEdit1 to RichEdit8
+    QLabel* Label15;
+    QPlainTextEdit* RichEdit9;
+
+    // The layouts' pixels are for a small 8-point font; the platform's font may need more room.
+    // One factor per direction for all layouts keeps every page's arrangement and widths alike.
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
+    int tabExtra_ = 0; // what the platform's tabs need beyond a layout's allowance
+};
+
+} // namespace wb
