@@ -17,6 +17,7 @@
 #include "model/ui_hooks.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -196,6 +197,57 @@ void TForm1::BuildChipPage()
     line->addWidget(StaticText1);
 
     Panel2 = new ChipPage({Edit1, Image1, Panel3, &Timer1}, this);
+    for (int b = 4; b <= 12; ++b)
+        connect(Panel2->OperationButton(b), &QPushButton::clicked, this, [this, b] { OperationButtonClick(b); });
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+void TForm1::OperationButtonClick(int button)
+{
+    RunRecipe(button, *this);
+}
+
+void TForm1::Timer1Timer()
+{
+    PollingTick(*this);
+}
+
+HexViews& TForm1::Views()
+{
+    return *Panel2;
+}
+
+std::string TForm1::FieldText(int edit) const
+{
+    if (edit == 3)
+        return Edit3->text().toStdString();
+    const auto* field = Panel2->findChild<QLineEdit*>(QString("Edit%1").arg(edit));
+    return field ? field->text().toStdString() : std::string();
+}
+
+void TForm1::SetFieldText(int edit, const std::string& text)
+{
+    if (auto* field = Panel2->findChild<QLineEdit*>(QString("Edit%1").arg(edit)))
+        field->setText(QString::fromStdString(text));
+}
+
+bool TForm1::Checked(int checkBox) const
+{
+    const auto* box = Panel2->findChild<QCheckBox*>(QString("CheckBox%1").arg(checkBox));
+    return box && box->isChecked();
+}
+
+bool TForm1::ConfirmLock()
+{
+    return CurrentDialogs().question(this, "Warning", "Copy & Lock Application register? Are you sure?");
+}
+
+void TForm1::SetPolling(bool on)
+{
+    if (on)
+        Timer1.start();
+    else
+        Timer1.stop();
 }
 
 QAction* TForm1::AddAction(QMenu* menu, const char* objectName, const QString& text)

@@ -3,6 +3,8 @@
 // port box, Scan 1-Wire Bus) and shows the device list; the chip page below it (ChipPage) shows
 // the chosen chip type's controls, hex views and the log; the file-name line is under it.
 // Every control carries its component name as its object name, so tests and tools find it.
+#include "app/dispatch.h"
+
 #include <QMainWindow>
 #include <QTimer>
 
@@ -26,7 +28,7 @@ class HexLineEdit;
 class PortBox;
 class TAboutBox;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public RecipePage {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -54,6 +56,18 @@ public:
     void Lang1Click();
     void Lang2Click();
     void SaveLogas1Click();
+    // Button4Click to Button12Click: the button's recipe for the chip type in use.
+    void OperationButtonClick(int button);
+    // The thermometer polling tick.
+    void Timer1Timer();
+
+    // RecipePage: what the operation recipes read from and write to the window.
+    HexViews& Views() override;
+    std::string FieldText(int edit) const override;
+    void SetFieldText(int edit, const std::string& text) override;
+    bool Checked(int checkBox) const override;
+    bool ConfirmLock() override;
+    void SetPolling(bool on) override;
 
     TAboutBox* AboutBox() const { return AboutBox_; }
 
