@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; ends with CTest's summary.
+# Installs what is missing, builds, and runs every test twice: once as shipped, once built
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Ends with CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
-cd build
-ctest --output-on-failure --timeout 600 -j 2
+
+echo "== Every test"
+(cd build && ctest --output-on-failure --timeout 900 -j 2)
+
+echo "== Every test again, under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWIREBENCH_SANITIZE=ON >/dev/null
+cmake --build build-asan
+cd build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure --timeout 1800 -j 2
