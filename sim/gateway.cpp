@@ -23,9 +23,18 @@ int packetLength(std::uint8_t command)
 
 } // namespace
 
+void GatewayFrontEnd::armFaultsFromNow(const FaultPlan& plan)
+{
+    setFaults(plan);
+    packetsBeforeFaults_ = packets_;
+    readsBeforeFaults_ = reads_;
+}
+
 void GatewayFrontEnd::setFaults(const FaultPlan& plan)
 {
     faults_ = plan;
+    packetsBeforeFaults_ = 0;
+    readsBeforeFaults_ = 0;
     bus_.setCorruptCrcAt(plan.corruptCrcAt);
     if (plan.emptyBusAfter == 0)
         bus_.setDetached(true);
@@ -58,7 +67,8 @@ void GatewayFrontEnd::write(std::span<const std::uint8_t> bytes)
 void GatewayFrontEnd::execute(const std::uint8_t* packet)
 {
     ++packets_;
-    if (faults_.emptyBusAfter > 0 && packets_ == static_cast<std::uint64_t>(faults_.emptyBusAfter) + 1) {
+    const std::uint64_t sinceArmed = packets_ - packetsBeforeFaults_;
+    if (faults_.emptyBusAfter > 0 && sinceArmed == static_cast<std::uint64_t>(faults_.emptyBusAfter) + 1) {
         bus_.setDetached(true);
         if (trace_)
             trace_("fault: every device left the bus");
@@ -86,7 +96,7 @@ void GatewayFrontEnd::execute(const std::uint8_t* packet)
     const int length = packetLength(packet[0]);
     if (answer >= 0) {
         ++reads_;
-        if (faults_.dropReplyAt > 0 && reads_ == static_cast<std::uint64_t>(faults_.dropReplyAt)) {
+        if (faults_.dropReplyAt > 0 && reads_ - readsBeforeFaults_ == static_cast<std::uint64_t>(faults_.dropReplyAt)) {
             if (trace_) {
                 tracePacket(packet, length, answer);
                 trace_("fault: that reply was dropped");
@@ -98,7 +108,7 @@ void GatewayFrontEnd::execute(const std::uint8_t* packet)
     }
     if (trace_ && answer != -2)
         tracePacket(packet, length, answer);
-    if (faults_.strayByteAfter > 0 && packets_ == static_cast<std::uint64_t>(faults_.strayByteAfter)) {
+    if (faults_.strayByteAfter > 0 && sinceArmed == static_cast<std::uint64_t>(faults_.strayByteAfter)) {
         reply(faults_.strayByte);
         if (trace_) {
             char buf[64];
@@ -106,7 +116,7 @@ void GatewayFrontEnd::execute(const std::uint8_t* packet)
             trace_(buf);
         }
     }
-    if (faults_.vanishAfter > 0 && packets_ == static_cast<std::uint64_t>(faults_.vanishAfter)) {
+    if (faults_.vanishAfter > 0 && sinceArmed == static_cast<std::uint64_t>(faults_.vanishAfter)) {
         vanished_ = true;
         replies_.clear();
         head_ = 0;

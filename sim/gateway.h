@@ -28,7 +28,10 @@ class GatewayFrontEnd {
 public:
     explicit GatewayFrontEnd(Bus& bus) : bus_(bus) {}
 
+    // Packets and reads are counted from the gateway's start (the command line's faults) ...
     void setFaults(const FaultPlan& plan);
+    // ... or from now, so a test can aim a fault at an operation it is about to run.
+    void armFaultsFromNow(const FaultPlan& plan);
     void setTrace(TraceSink sink) { trace_ = std::move(sink); }
 
     // Bytes from the host.
@@ -56,6 +59,8 @@ private:
     std::size_t head_ = 0;
     std::uint64_t packets_ = 0;
     std::uint64_t reads_ = 0;
+    std::uint64_t packetsBeforeFaults_ = 0;
+    std::uint64_t readsBeforeFaults_ = 0;
     bool vanished_ = false;
 };
 
