@@ -27,14 +27,12 @@ void RealClock::Pause(int ms)
     static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)slackSet;
 #endif
-    // Sleep most of the pause and yield through the last stretch: a scheduler wakes a sleeper
-    // late more often than early, and the pacing contract is "at least ms", not "about".
+    // The pacing contract is "at least ms". Sleeping, not spinning: on a busy machine a thread
+    // that yields waits out other threads' whole time slices, which is far worse than a
+    // sleeper's wake-up latency.
     const auto until = steady_clock::now() + milliseconds(ms);
-    constexpr auto tail = microseconds(150);
-    if (steady_clock::now() + tail < until)
-        std::this_thread::sleep_until(until - tail);
     while (steady_clock::now() < until)
-        std::this_thread::yield();
+        std::this_thread::sleep_until(until);
 }
 
 std::int64_t RealClock::NowUs() const
