@@ -2,6 +2,7 @@
 
 #include "link/link_trace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -27,12 +28,21 @@ void RealClock::Pause(int ms)
     static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)slackSet;
 #endif
-    // The pacing contract is "at least ms". Sleeping, not spinning: on a busy machine a thread
-    // that yields waits out other threads' whole time slices, which is far worse than a
-    // sleeper's wake-up latency.
+    // The pacing contract is "at least ms". A sleeper wakes some tens of microseconds late,
+    // which over an operation's thousands of pauses adds up to a tenth of its time, so the
+    // sleep aims that much early (as learnt from earlier wake-ups) and a short busy wait, which
+    // never yields (a yield can cost a whole time slice on a busy machine), ends it on time.
+    static nanoseconds wakeLate{50us};
     const auto until = steady_clock::now() + milliseconds(ms);
-    while (steady_clock::now() < until)
-        std::this_thread::sleep_until(until);
+    const auto aim = until - wakeLate;
+    if (steady_clock::now() < aim) {
+        std::this_thread::sleep_until(aim);
+        const auto late = duration_cast<nanoseconds>(steady_clock::now() - aim);
+        // A slow moving average, bounded so one bad wake-up cannot make the wait a spin.
+        wakeLate = std::clamp((wakeLate * 7 + late) / 8, nanoseconds{0}, nanoseconds{200us});
+    }
+    while (steady_clock::now() < until) {
+    }
 }
 
 std::int64_t RealClock::NowUs() const
