@@ -359,6 +359,9 @@ Recipe StartPolling(const Thermometer& t)
 {
     return [&t](RecipePage& page) {
         SendMsg(119);
+        // Unlike the original recipe, the ROM field is read here too: polling otherwise addresses
+        // whatever ROM an earlier click left, and shows that device's reading (or none at all).
+        RefreshRom(page);
         if (!Connected())
             return;
         const OpResult power = t.readPowerSupply();
@@ -380,8 +383,9 @@ void StopPolling(RecipePage& page)
 
 Recipe PowerSupplyQuery(const Thermometer& t)
 {
-    return [&t](RecipePage&) {
+    return [&t](RecipePage& page) {
         SendMsg(126);
+        RefreshRom(page); // as start polling: the device the ROM field shows
         if (!Connected())
             return;
         const OpResult power = t.readPowerSupply();
