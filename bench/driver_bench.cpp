@@ -69,12 +69,12 @@ void BM_Ds1991ReadSubkey(benchmark::State& state)
     Run(state, 0x02, [] { wb::Ds1991ReadSubkey(1); });
 }
 
-BENCHMARK(BM_Ds2431ReadMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ds2431ReadMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Ds1996ReadMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Ds1996FourPageWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Ds1963lReadWithCounters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Ds18b20ReadScratchpad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Ds2405ReadState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Ds1991ReadSubkey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ds1996FourPageWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_Ds1963lReadWithCounters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Ds18b20ReadScratchpad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Ds2405ReadState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Ds1991ReadSubkey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
