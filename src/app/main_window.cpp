@@ -7,6 +7,7 @@
 #include "app/port_box.h"
 #include "app/progress_window.h"
 #include "bus/wirefunctions.h"
+#include "drivers/ds18b20.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
 #include "model/hexview.h"
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -240,6 +242,11 @@ bool TForm1::Checked(int checkBox) const
 bool TForm1::ConfirmLock()
 {
     return CurrentDialogs().question(this, "Warning", "Copy & Lock Application register? Are you sure?");
+}
+
+void TForm1::ShowTemperature(float celsius)
+{
+    SetFieldText(4, TemperatureText(celsius, QLocale().decimalPoint().toStdString()));
 }
 
 void TForm1::SetPolling(bool on)

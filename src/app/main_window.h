@@ -3,7 +3,7 @@
 // port box, Scan 1-Wire Bus) and shows the device list; the chip page below it (ChipPage) shows
 // the chosen chip type's controls, hex views and the log; the file-name line is under it.
 // Every control carries its component name as its object name, so tests and tools find it.
-#include "app/dispatch.h"
+#include "recipes/dispatch.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -68,6 +68,7 @@ public:
     bool Checked(int checkBox) const override;
     bool ConfirmLock() override;
     void SetPolling(bool on) override;
+    void ShowTemperature(float celsius) override;
 
     TAboutBox* AboutBox() const { return AboutBox_; }
 

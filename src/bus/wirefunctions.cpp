@@ -3,6 +3,7 @@
 #include "bus/calccrc.h"
 #include "bus/family_table.h"
 #include "link/adapter_commands.h"
+#include "link/cancel.h"
 #include "link/clock.h"
 #include "model/messages.h"
 #include "model/ui_hooks.h"
@@ -19,6 +20,7 @@ constexpr MessageId MsgLoadingError = 11;
 constexpr MessageId MsgTwoOnes = 12;
 constexpr MessageId MsgCrc8Ok = 13;
 constexpr MessageId MsgCrc8Error = 14;
+constexpr MessageId MsgCancelled = 115;
 
 std::vector<DeviceRow> deviceList;
 
@@ -84,7 +86,19 @@ int ScanBus()
         return count;
     };
 
+    // The user's cancel is taken between two bit exchanges; the reset ends the pass, the
+    // devices listed so far stay and the connection stays open.
+    auto cancelled = [&] {
+        if (!Send(CmdReset()))
+            return abort(MsgLoadingError);
+        ProgressClose();
+        SendMsg(MsgCancelled);
+        return count;
+    };
+
     for (;;) {
+        if (CancelRequested())
+            return cancelled();
         std::uint8_t crc = 0;
         int lastZero = -1;
         if (!Send(CmdReset()) || !Send(CmdWriteByte(0xF0)))
@@ -117,6 +131,8 @@ int ScanBus()
             if (!Send(CmdWriteBit(direction)))
                 return abort(MsgLoadingError);
             ProgressPosition((j + 1) * 100 / 64);
+            if (j < 63 && CancelRequested())
+                return cancelled();
         }
         lastDiscrepancy = lastZero;
         if (lastDiscrepancy < 0)

@@ -19,7 +19,8 @@ const std::vector<DeviceRow>& DeviceList();
 
 // Runs the search with its progress window. Returns the number of devices listed. Any failed
 // exchange (message 11), a bit pair no device can give (12) or a CRC error (14) ends it with
-// Disconnect; the devices listed before stay listed.
+// Disconnect; the devices listed before stay listed. A cancel ends it between two exchanges
+// with a reset and message 115, the connection kept.
 int ScanBus();
 
 std::string RomText(const std::array<std::uint8_t, 8>& rom);

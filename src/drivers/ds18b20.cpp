@@ -76,8 +76,10 @@ OpResult Ds18b20ReadScratchpad()
     const auto& pad = Area(1)->bytes;
     for (std::uint32_t i = 0; i < kScratchpadBytes; ++i)
         crc = Crc8Byte(crc, pad[i]);
-    if (Crc8Byte(crc, crcByte) != 0)
-        SendMsg(MsgCrc8Error); // reported only: the bytes read stay and the read succeeds
+    if (Crc8Byte(crc, crcByte) != 0) {
+        SendMsg(MsgCrc8Error); // the bytes read stay, for the user to see, but are suspect
+        op.MarkDataError();
+    }
     return op.Finish();
 }
 
@@ -129,7 +131,7 @@ void Ds18b20LogSettings()
                   Signed(pad[3]) + " oC.");
 }
 
-std::string TemperatureText(float celsius)
+std::string TemperatureText(float celsius, std::string_view decimalSeparator)
 {
     constexpr int kSignificant = 7;
     constexpr int kDecimals = 7;
@@ -170,7 +172,7 @@ std::string TemperatureText(float celsius)
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
     const std::string fraction = digits.substr(intDigits);
     const bool zero = digits.find_first_not_of('0') == std::string::npos;
-    return (celsius < 0 && !zero ? "-" : "") + whole + "." + fraction;
+    return (celsius < 0 && !zero ? "-" : "") + whole + std::string(decimalSeparator) + fraction;
 }
 
 } // namespace wb

@@ -8,12 +8,14 @@
 #include "drivers/frame.h"
 
 #include <string>
+#include <string_view>
 
 namespace wb {
 
 // 4Eh with area 1 bytes 2, 3 and 4 (TH, TL, configuration); progress 33, 66, 100.
 OpResult Ds18b20WriteScratchpad();
-// BEh; 8 bytes into area 1, then the CRC byte. A CRC8 mismatch logs 14 and is no failure.
+// BEh; 8 bytes into area 1, then the CRC byte. A CRC8 mismatch logs 14 and marks the bytes
+// read as suspect (dataError); they stay in area 1.
 OpResult Ds18b20ReadScratchpad();
 // The single-command operations: the command, one byte read (value byte 0), no window.
 OpResult Ds18b20CopyScratchpad(); // 48h
@@ -31,8 +33,8 @@ float Ds18b20Temperature();
 void Ds18b20LogSettings();
 
 // A temperature as the thermometer field shows it: rounded to seven significant digits (and
-// never finer than seven decimals), then written with seven digits after a full stop, whatever
-// the locale: 25.0625 gives "25.0625000", -0.5 gives "-0.5000000".
-std::string TemperatureText(float celsius);
+// never finer than seven decimals), then written with seven digits after the locale's decimal
+// separator: 25.0625 gives "25.0625000", -0.5 gives "-0.5000000" (with a full stop).
+std::string TemperatureText(float celsius, std::string_view decimalSeparator = ".");
 
 } // namespace wb

@@ -53,8 +53,10 @@ bool ReadPageBlock(DriverOp& op, std::uint32_t page, std::uint16_t& crc)
             return false;
         crc = Crc16Step(crc, b);
         // The DS2423 sends zeros here and nothing to check.
-        if (CurrentChip == kDs1963l && b != kFactoryCheckByte)
+        if (CurrentChip == kDs1963l && b != kFactoryCheckByte) {
             SendMsg(MsgCheckByteChanged);
+            op.MarkDataError();
+        }
     }
     for (int l = 0; l < 2; ++l) {
         std::uint8_t b = 0;
@@ -63,8 +65,10 @@ bool ReadPageBlock(DriverOp& op, std::uint32_t page, std::uint16_t& crc)
         crc = Crc16Step(crc, static_cast<std::uint8_t>(~b));
         Pause(1);
     }
-    if (crc != 0)
+    if (crc != 0) {
         SendMsg(MsgCrc16Error);
+        op.MarkDataError();
+    }
     crc = 0;
     return true;
 }
@@ -73,8 +77,10 @@ bool ReadPageBlock(DriverOp& op, std::uint32_t page, std::uint16_t& crc)
 
 OpResult Ds1963lWriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
+    const AreaIndex index = area == 1 ? AreaIndex::ByAddress : AreaIndex::ByOffset;
+    if (index == AreaIndex::ByOffset)
+        count = ScratchpadRun(area, address, count);
     DriverOp op(true);
-    const AreaIndex index = area == 1 ? AreaIndex::ByAddress : AreaIndex::ByPosition;
     if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10, true) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index) || !op.CheckCrc16() || !op.ReadTrailingByte())
         return op.result;
@@ -86,7 +92,9 @@ OpResult Ds1963lReadScratchpad()
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10) || !op.ReadScratchpadRegisters())
         return op.result;
-    if (!op.ReadData(2, 0, Area(2)->length, AreaIndex::ByPosition) || !op.ReadTrailingByte())
+    // The chip sends from TA1's offset to the page's end.
+    const auto ta = static_cast<std::uint16_t>(op.result.value[0] | op.result.value[1] << 8);
+    if (!op.ReadData(2, ta, ScratchpadRun(2, ta, Area(2)->length), AreaIndex::ByOffset) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }
@@ -132,6 +140,8 @@ OpResult Ds1963lReadMemoryCounters(std::uint16_t address)
             return op.result;
         ProgressPosition(static_cast<int>((j + 1) * 100u / count));
         Pause(1);
+        if (j + 1 < count && !op.ContinueUnlessCancelled())
+            return op.result;
     }
     if (!op.ReadTrailingByte())
         return op.result;

@@ -3,7 +3,7 @@
 // through a 32-byte scratchpad, with a 32-bit counter per page of which the program keeps
 // those of pages 12 to 15. The chips send their CRC16s inverted, as every 1-Wire memory chip.
 //
-// Areas: 1 the data memory (base 0000h), 2 the scratchpad (by position), 3 the counters of
+// Areas: 1 the data memory (base 0000h), 2 the scratchpad (the scratchpad), 3 the counters of
 // pages 12 to 15, four bytes each in the order the chip sends them (low byte first).
 #include "drivers/frame.h"
 
@@ -11,13 +11,14 @@
 
 namespace wb {
 
-// 0Fh, TA1, TA2 and count data bytes from area 1 (by address) or area 2 (by position), then
+// 0Fh, TA1, TA2 and count data bytes from area 1 (by address) or area 2 (the scratchpad, from
+// the address's offset in the page to at most the page's end), then
 // the chip's CRC16 over all of them checked (message 16 on a mismatch) and the next byte into
 // value byte 3.
 OpResult Ds1963lWriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area);
 
-// AAh: TA1, TA2, E/S into value bytes 0 to 2, area 2's length of scratchpad bytes into area 2,
-// then the next byte into value byte 3. No CRC.
+// AAh: TA1, TA2, E/S into value bytes 0 to 2, the scratchpad bytes from TA1's offset to the
+// page's end into area 2 at those offsets, then the next byte into value byte 3. No CRC.
 OpResult Ds1963lReadScratchpad();
 
 // 5Ah with TA1, TA2, E/S from authorization bits 0-23; value byte 3 is the byte the chip sends

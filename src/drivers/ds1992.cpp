@@ -23,8 +23,10 @@ std::uint32_t AreaLength(unsigned area)
 
 OpResult Ds1992WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
+    const AreaIndex index = area == 1 ? AreaIndex::ByAddress : AreaIndex::ByOffset;
+    if (index == AreaIndex::ByOffset) // bytes past the scratchpad's end would only set its overflow flag
+        count = ScratchpadRun(area, address, count);
     DriverOp op(true);
-    const AreaIndex index = area == 1 ? AreaIndex::ByAddress : AreaIndex::ByPosition;
     if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index))
         return op.result;
@@ -36,7 +38,9 @@ OpResult Ds1992ReadScratchpad()
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10) || !op.ReadScratchpadRegisters())
         return op.result;
-    if (!op.ReadData(2, 0, AreaLength(2), AreaIndex::ByPosition) || !op.ReadTrailingByte())
+    // The chip sends from TA1's offset to the scratchpad's end.
+    const auto ta = static_cast<std::uint16_t>(op.result.value[0] | op.result.value[1] << 8);
+    if (!op.ReadData(2, ta, ScratchpadRun(2, ta, AreaLength(2)), AreaIndex::ByOffset) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }

@@ -4,19 +4,19 @@
 // addresses. The four chips share every operation; only the length of area 1 differs. None of
 // their commands answers with a CRC.
 //
-// Areas: 1 the data memory (base 0000h), 2 the scratchpad (32 bytes, by position).
+// Areas: 1 the data memory (base 0000h), 2 the scratchpad (32 bytes).
 #include "drivers/frame.h"
 
 #include <cstdint>
 
 namespace wb {
 
-// 0Fh, TA1, TA2 and count data bytes from area 1 (by address) or area 2 (by position). Nothing
-// is read back: value stays 0.
+// 0Fh, TA1, TA2 and count data bytes from area 1 (by address) or area 2 (the scratchpad, from
+// the address's offset to at most its end). Nothing is read back: value stays 0.
 OpResult Ds1992WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area);
 
-// AAh: TA1, TA2, E/S into value bytes 0 to 2, area 2's length of scratchpad bytes into area 2,
-// then the next byte into value byte 3.
+// AAh: TA1, TA2, E/S into value bytes 0 to 2, the scratchpad bytes from TA1's offset to its
+// end into area 2 at those offsets, then the next byte into value byte 3.
 OpResult Ds1992ReadScratchpad();
 
 // 55h with TA1, TA2, E/S from authorization bits 0-23; value byte 3 is the byte the chip sends

@@ -12,14 +12,15 @@ constexpr std::uint8_t kWriteScratchpad = 0x0F;
 constexpr std::uint8_t kReadScratchpad = 0xAA;
 constexpr std::uint8_t kCopyScratchpad = 0x55;
 constexpr std::uint8_t kReadMemory = 0xF0;
-constexpr std::uint32_t kAuthorizationAccepted = 0x800000; // E/S bit 7 (AA) in an authorization
 
 } // namespace
 
 OpResult Ds1994WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
+    const AreaIndex index = area == 3 ? AreaIndex::ByOffset : AreaIndex::ByAddress;
+    if (index == AreaIndex::ByOffset) // bytes past the scratchpad's end would only set its overflow flag
+        count = ScratchpadRun(area, address, count);
     DriverOp op(true);
-    const AreaIndex index = area == 3 ? AreaIndex::ByPosition : AreaIndex::ByAddress;
     if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, 10) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index))
         return op.result;
@@ -31,7 +32,9 @@ OpResult Ds1994ReadScratchpad()
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, 10) || !op.ReadScratchpadRegisters())
         return op.result;
-    if (!op.ReadData(3, 0, Area(3)->length, AreaIndex::ByPosition) || !op.ReadTrailingByte())
+    // The chip sends from TA1's offset to the scratchpad's end.
+    const auto ta = static_cast<std::uint16_t>(op.result.value[0] | op.result.value[1] << 8);
+    if (!op.ReadData(3, ta, ScratchpadRun(3, ta, Area(3)->length), AreaIndex::ByOffset) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
 }
@@ -51,17 +54,6 @@ OpResult Ds1994ReadMemory(std::uint16_t address, std::uint32_t count, unsigned a
         !op.ReadMemoryData(area, address, count) || !op.ReadTrailingByte())
         return op.result;
     return op.Finish();
-}
-
-OpResult Ds1994CopyProcedure(std::uint32_t authorization, bool threeTimes)
-{
-    OpResult result = Ds1994CopyScratchpad(authorization);
-    if (!threeTimes)
-        return result;
-    // The first copy set AA; the chip takes the next copies only with it.
-    for (int i = 0; i < 2 && result.ok; ++i)
-        result = Ds1994CopyScratchpad(authorization | kAuthorizationAccepted);
-    return result;
 }
 
 std::vector<Ds1994RegisterPass> Ds1994RegisterPasses(unsigned selection)

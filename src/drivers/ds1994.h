@@ -4,7 +4,7 @@
 // Read Memory. No command answers with a CRC.
 //
 // Areas: 1 the data memory (base 0000h), 2 the register page (base 0200h: status, control,
-// then the clock, timer, cycle counter and their alarms), 3 the scratchpad (by position).
+// then the clock, timer, cycle counter and their alarms), 3 the scratchpad (the scratchpad).
 #include "drivers/frame.h"
 
 #include <cstdint>
@@ -12,12 +12,12 @@
 
 namespace wb {
 
-// 0Fh, TA1, TA2 and count data bytes from area 1 or 2 (by address) or area 3 (by position).
-// Nothing is read back: value stays 0.
+// 0Fh, TA1, TA2 and count data bytes from area 1 or 2 (by address) or area 3 (the scratchpad,
+// from the address's offset to at most its end). Nothing is read back: value stays 0.
 OpResult Ds1994WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area);
 
-// AAh: TA1, TA2, E/S into value bytes 0 to 2, area 3's length of scratchpad bytes into area 3,
-// then the next byte into value byte 3.
+// AAh: TA1, TA2, E/S into value bytes 0 to 2, the scratchpad bytes from TA1's offset to its
+// end into area 3 at those offsets, then the next byte into value byte 3.
 OpResult Ds1994ReadScratchpad();
 
 // 55h with TA1, TA2, E/S from authorization bits 0-23, then the closing reset: nothing is read,
@@ -27,12 +27,6 @@ OpResult Ds1994CopyScratchpad(std::uint32_t authorization);
 // F0h from address: count bytes into area 1 or 2 by address (any other area: read and dropped),
 // then the next byte into value byte 3.
 OpResult Ds1994ReadMemory(std::uint16_t address, std::uint32_t count, unsigned area);
-
-// The copy as the chip page runs it: once with the authorization as read back; with threeTimes
-// twice more with the AA bit (E/S bit 7) set, as the chip then expects, which is what makes a
-// write-protect bit of the control byte take hold. The result is the last copy's. A failed copy
-// ends it (the connection is closed then): nothing more is sent.
-OpResult Ds1994CopyProcedure(std::uint32_t authorization, bool threeTimes);
 
 // One scratchpad transfer of the register page: count bytes from address.
 struct Ds1994RegisterPass {

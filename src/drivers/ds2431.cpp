@@ -22,7 +22,10 @@ constexpr unsigned kScratchpadArea = 3;
 
 OpResult Ds2431WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
-    const AreaIndex index = area == kScratchpadArea ? AreaIndex::ByPosition : AreaIndex::ByAddress;
+    const bool scratchpad = area == kScratchpadArea;
+    const AreaIndex index = scratchpad ? AreaIndex::ByOffset : AreaIndex::ByAddress;
+    if (scratchpad)
+        count = ScratchpadRun(area, address, count);
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, kBlockPauseMs, true) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index) || !op.CheckCrc16() || !op.ReadTrailingByte())
@@ -35,8 +38,10 @@ OpResult Ds2431ReadScratchpad()
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, kBlockPauseMs, true) || !op.ReadScratchpadRegisters())
         return op.result;
-    const MemoryArea* scratchpad = Area(kScratchpadArea);
-    if (!op.ReadData(kScratchpadArea, 0, scratchpad->length, AreaIndex::ByPosition) || !op.CheckCrc16() ||
+    // The chip sends from TA1's offset to the row's end, then the CRC16.
+    const auto ta = static_cast<std::uint16_t>(op.result.value[0] | op.result.value[1] << 8);
+    const std::uint32_t count = ScratchpadRun(kScratchpadArea, ta, Area(kScratchpadArea)->length);
+    if (!op.ReadData(kScratchpadArea, ta, count, AreaIndex::ByOffset) || !op.CheckCrc16() ||
         !op.ReadTrailingByte())
         return op.result;
     return op.Finish();

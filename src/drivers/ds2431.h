@@ -12,10 +12,12 @@
 
 namespace wb {
 
-// Writes count bytes at address: from area 1 or 2 by address, from area 3 by position. The
-// chip answers with a CRC16 once the scratchpad end is reached.
+// Writes count bytes at address: from area 1 or 2 by address, or from area 3 (the scratchpad)
+// at the address's offset in the row, at most to the row's end. The chip answers with a CRC16
+// once the row's last offset is written.
 OpResult Ds2431WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area);
-// TA1, TA2, E/S into bytes 0-2 and area 3's full length into area 3, CRC16 checked.
+// TA1, TA2, E/S into bytes 0-2, then the bytes from TA1's offset to the row's end into area 3
+// at those offsets, CRC16 checked.
 OpResult Ds2431ReadScratchpad();
 // authorization: TA1 | TA2 << 8 | E/S << 16, as a read scratchpad delivered them.
 OpResult Ds2431CopyScratchpad(std::uint32_t authorization);

@@ -23,7 +23,10 @@ constexpr unsigned kScratchpadArea = 2;
 
 OpResult Ds24b33WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area)
 {
-    const AreaIndex index = area == kScratchpadArea ? AreaIndex::ByPosition : AreaIndex::ByAddress;
+    const bool scratchpad = area == kScratchpadArea;
+    const AreaIndex index = scratchpad ? AreaIndex::ByOffset : AreaIndex::ByAddress;
+    if (scratchpad)
+        count = ScratchpadRun(area, address, count);
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kWriteScratchpad, kBlockPauseMs, true) || !op.WriteAddress(address) ||
         !op.WriteData(area, address, count, index) || !op.CheckCrc16() || !op.ReadTrailingByte())
@@ -36,7 +39,10 @@ OpResult Ds24b33ReadScratchpad()
     DriverOp op(true);
     if (!op.AddressSelectedRom() || !op.Command(kReadScratchpad, kBlockPauseMs) || !op.ReadScratchpadRegisters())
         return op.result;
-    if (!op.ReadData(kScratchpadArea, 0, Area(kScratchpadArea)->length, AreaIndex::ByPosition) ||
+    // The chip sends from TA1's offset to the page's end.
+    const auto ta = static_cast<std::uint16_t>(op.result.value[0] | op.result.value[1] << 8);
+    const std::uint32_t count = ScratchpadRun(kScratchpadArea, ta, Area(kScratchpadArea)->length);
+    if (!op.ReadData(kScratchpadArea, ta, count, AreaIndex::ByOffset) ||
         !op.ReadTrailingByte())
         return op.result;
     return op.Finish();

@@ -11,11 +11,12 @@
 
 namespace wb {
 
-// count bytes at address: from area 1 by address or from area 2 by position. The chip answers
-// with a CRC16 once the scratchpad end is reached.
+// count bytes at address: from area 1 by address, or from area 2 (the scratchpad) at the
+// address's offset in the page, at most to the page's end. The chip answers with a CRC16 once
+// the page's last offset is written.
 OpResult Ds24b33WriteScratchpad(std::uint16_t address, std::uint32_t count, unsigned area);
-// TA1, TA2, E/S into bytes 0-2 and area 2's full length into area 2. The chip sends no CRC
-// here: the byte after the data is the trailing byte.
+// TA1, TA2, E/S into bytes 0-2, then the bytes from TA1's offset to the page's end into area 2
+// at those offsets. The chip sends no CRC here: the byte after the data is the trailing byte.
 OpResult Ds24b33ReadScratchpad();
 // authorization: TA1 | TA2 << 8 | E/S << 16, as a read scratchpad delivered them.
 OpResult Ds24b33CopyScratchpad(std::uint32_t authorization);

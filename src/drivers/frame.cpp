@@ -2,10 +2,13 @@
 
 #include "bus/calccrc.h"
 #include "link/adapter_commands.h"
+#include "link/cancel.h"
 #include "link/clock.h"
 #include "model/chipfunctions.h"
 #include "model/messages.h"
 #include "model/ui_hooks.h"
+
+#include <algorithm>
 
 namespace wb {
 
@@ -17,6 +20,14 @@ constexpr MessageId MsgReceivingError = 21;
 
 } // namespace
 
+std::uint32_t ScratchpadRun(unsigned area, std::uint16_t address, std::uint32_t count)
+{
+    const MemoryArea* a = Area(area);
+    if (!a || a->length == 0)
+        return 0;
+    return std::min(count, a->length - address % a->length);
+}
+
 DriverOp::DriverOp(bool showProgress) : progress_(showProgress)
 {
     if (progress_)
@@ -26,19 +37,56 @@ DriverOp::DriverOp(bool showProgress) : progress_(showProgress)
 DriverOp::~DriverOp()
 {
     // An operation left early by its caller still closes its window.
-    if (progress_)
+    CloseProgress();
+}
+
+void DriverOp::CloseProgress()
+{
+    if (progress_) {
         ProgressClose();
+        progress_ = false;
+    }
 }
 
 bool DriverOp::Fail(std::uint32_t message)
 {
     failed_ = true;
     SendMsg(message);
-    if (progress_) {
-        ProgressClose();
-        progress_ = false;
-    }
+    CloseProgress();
     Disconnect();
+    return false;
+}
+
+bool DriverOp::Cancelled(bool sendReset)
+{
+    // The closing reset ends the chip's command; a connection that fails it fails as always.
+    if (sendReset && !Reset())
+        return false;
+    failed_ = true;
+    result.cancelled = true;
+    CloseProgress();
+    return false;
+}
+
+bool DriverOp::ContinueUnlessCancelled()
+{
+    if (failed_)
+        return false;
+    return !CancelRequested() || Cancelled(true);
+}
+
+bool DriverOp::RunEnded(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Done:
+        return true;
+    case RunEnd::SendFailed:
+        return Fail(MsgLoadingError);
+    case RunEnd::NoReply:
+        return Fail(MsgReceivingError);
+    case RunEnd::Stopped:
+        return Cancelled(true);
+    }
     return false;
 }
 
@@ -55,6 +103,8 @@ bool DriverOp::Send(const GatewayPacket& packet, int pauseMs)
 
 bool DriverOp::AddressSelectedRom()
 {
+    if (CancelRequested() && !failed_)
+        return Cancelled(false); // nothing of this operation is on the bus yet
     if (!Reset() || !Send(CmdWriteByte(0x55), 1))
         return false;
     for (std::uint8_t b : SelectedRom)
@@ -121,18 +171,19 @@ bool DriverOp::ReadScratchpadRegisters()
 
 bool DriverOp::ReadMemoryData(unsigned area, std::uint16_t address, std::uint32_t count)
 {
+    if (failed_)
+        return false;
     const bool keep = area == 1 || area == 2;
-    for (std::uint32_t j = 0; j < count; ++j) {
-        std::uint8_t value = 0;
-        if (!Read(value))
-            return false;
+    return RunEnded(ReadRun(count, [&](std::uint32_t j, std::uint8_t value) {
+        if (crcRunning_)
+            crc_ = Crc16Step(crc_, value);
         if (std::uint8_t* byte = keep ? AreaByte(area, address, j, AreaIndex::ByAddress) : nullptr)
             *byte = value;
         Pause(1);
         Progress(j, count);
         Pause(1);
-    }
-    return true;
+        return j + 1 == count || !CancelRequested();
+    }));
 }
 
 void DriverOp::Progress(std::uint32_t j, std::uint32_t n)
@@ -146,34 +197,44 @@ std::uint8_t* DriverOp::AreaByte(unsigned area, std::uint16_t address, std::uint
     MemoryArea* a = Area(area);
     if (!a)
         return nullptr;
-    const std::uint32_t i = index == AreaIndex::ByAddress ? address - a->base + j : j;
+    std::uint32_t i = j;
+    if (index == AreaIndex::ByAddress)
+        i = address - a->base + j;
+    else if (index == AreaIndex::ByOffset)
+        i = (a->length ? address % a->length : 0) + j;
     return i < a->bytes.size() ? &a->bytes[i] : nullptr;
 }
 
 bool DriverOp::WriteData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index)
 {
-    for (std::uint32_t j = 0; j < count; ++j) {
+    if (failed_)
+        return false;
+    const auto byteAt = [&](std::uint32_t j) -> std::uint8_t {
         const std::uint8_t* byte = AreaByte(area, address, j, index);
-        if (!Write(byte ? *byte : 0xFF, 0))
-            return false;
+        return byte ? *byte : 0xFF;
+    };
+    return RunEnded(WriteRun(count, byteAt, [&](std::uint32_t j) {
+        if (crcRunning_)
+            crc_ = Crc16Step(crc_, byteAt(j));
         Progress(j, count);
         Pause(1);
-    }
-    return true;
+        return j + 1 == count || !CancelRequested();
+    }));
 }
 
 bool DriverOp::ReadData(unsigned area, std::uint16_t address, std::uint32_t count, AreaIndex index)
 {
-    for (std::uint32_t j = 0; j < count; ++j) {
-        std::uint8_t value = 0;
-        if (!Read(value))
-            return false;
+    if (failed_)
+        return false;
+    return RunEnded(ReadRun(count, [&](std::uint32_t j, std::uint8_t value) {
+        if (crcRunning_)
+            crc_ = Crc16Step(crc_, value);
         if (std::uint8_t* byte = AreaByte(area, address, j, index))
             *byte = value;
         Pause(1);
         Progress(j, count);
-    }
-    return true;
+        return j + 1 == count || !CancelRequested();
+    }));
 }
 
 bool DriverOp::CheckCrc16()
@@ -188,8 +249,10 @@ bool DriverOp::CheckCrc16()
             crc_ = Crc16Step(crc_, static_cast<std::uint8_t>(~byte)); // the chips send it inverted
         Pause(1);
     }
-    if (crc_ != 0)
+    if (crc_ != 0) {
         SendMsg(MsgCrc16Error);
+        MarkDataError();
+    }
     return true;
 }
 
@@ -209,10 +272,7 @@ OpResult DriverOp::Finish(bool pauseAfterReset)
 {
     if (failed_ || !Reset(pauseAfterReset ? 1 : 0))
         return result;
-    if (progress_) {
-        ProgressClose();
-        progress_ = false;
-    }
+    CloseProgress();
     result.ok = true;
     return result;
 }

@@ -13,6 +13,14 @@
 // not be sent) or 21 (no reply), closes the progress window, calls Disconnect and stops the
 // operation: no later step sends anything, not even the closing reset. Bytes already read
 // into an area stay there.
+//
+// A cancel (link/cancel.h) is taken before the device is addressed, where it ends the
+// operation before it sends anything, and between the bytes of a data phase, where it ends it
+// with the closing reset. Either way the connection stays open and `cancelled` is set.
+//
+// A CRC or check byte that does not match is reported (16, and 14 or 148 in some units) and
+// the operation goes on to its end, so the bytes read can be shown; `dataError` then tells the
+// caller that they are suspect and the operation did not succeed.
 #include "link/portfunctions.h"
 
 #include <array>
@@ -22,14 +30,29 @@ namespace wb {
 
 struct OpResult {
     std::array<std::uint8_t, 4> value{}; // which bytes are filled is each operation's own
-    bool ok = false;
+    bool ok = false;        // every packet went out and every reply came
+    bool dataError = false; // a CRC or check byte did not match
+    bool cancelled = false; // stopped on the user's request
 };
+
+// The exchange completed and what it carried was intact.
+inline bool Succeeded(const OpResult& r)
+{
+    return r.ok && !r.dataError;
+}
 
 // Where the j-th data byte of a transfer sits in its area.
 enum class AreaIndex {
     ByAddress,  // index = address - area base + j: areas that mirror the chip's address space
-    ByPosition, // index = j: areas that always start at their first byte (scratchpads)
+    ByPosition, // index = j: areas that always start at their first byte
+    ByOffset,   // index = (address mod the area's length) + j: a scratchpad written or read
+                // from the offset a target address names within it
 };
+
+// The bytes a scratchpad transfer of `count` bytes at `address` can carry: the chips with a
+// target address take and send bytes from its offset to the scratchpad's end and no further
+// (the CRC16 follows right after the last offset). An area of length 0 carries none.
+std::uint32_t ScratchpadRun(unsigned area, std::uint16_t address, std::uint32_t count);
 
 class DriverOp {
 public:
@@ -38,7 +61,8 @@ public:
     DriverOp(const DriverOp&) = delete;
     DriverOp& operator=(const DriverOp&) = delete;
 
-    // Reset, Match ROM and the eight bytes of SelectedRom, 1 ms after each packet.
+    // Reset, Match ROM and the eight bytes of SelectedRom, 1 ms after each packet. A cancel
+    // asked before it ends the operation here, before anything is sent.
     bool AddressSelectedRom();
     // The chip command byte; the CRC16 of operations that check one starts with it.
     bool Command(std::uint8_t code, int pauseMs, bool startCrc16 = false);
@@ -76,6 +100,12 @@ public:
     // closed, ok set.
     OpResult Finish(bool pauseAfterReset = true);
 
+    // For loops of an operation's own between two exchanges: true to go on; after a cancel the
+    // closing reset is sent, the operation is stopped and the answer is false.
+    bool ContinueUnlessCancelled();
+    // Marks the bytes read as suspect (a CRC or check byte did not match).
+    void MarkDataError() { result.dataError = true; }
+
     bool failed() const { return failed_; }
     std::uint16_t crc16() const { return crc_; }
 
@@ -83,6 +113,9 @@ public:
 
 private:
     bool Fail(std::uint32_t message);
+    bool Cancelled(bool sendReset);
+    bool RunEnded(RunEnd end);
+    void CloseProgress();
     bool Send(const GatewayPacket& packet, int pauseMs);
     void Progress(std::uint32_t j, std::uint32_t n);
     std::uint8_t* AreaByte(unsigned area, std::uint16_t address, std::uint32_t j, AreaIndex index);

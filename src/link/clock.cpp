@@ -1,5 +1,6 @@
 #include "link/clock.h"
 
+#include "link/cancel.h"
 #include "link/link_trace.h"
 
 #include <algorithm>
@@ -45,6 +46,21 @@ void RealClock::Pause(int ms)
     }
 }
 
+bool RealClock::PauseUnlessCancelled(int ms)
+{
+    using namespace std::chrono;
+    // Short slices: a cancel is seen within a few hundredths of a second.
+    constexpr int kSliceMs = 20;
+    const auto until = steady_clock::now() + milliseconds(ms);
+    while (!CancelRequested()) {
+        const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
+        if (left <= 0)
+            return true;
+        Pause(static_cast<int>(std::min<std::int64_t>(left, kSliceMs)));
+    }
+    return false;
+}
+
 std::int64_t RealClock::NowUs() const
 {
     using namespace std::chrono;
@@ -54,6 +70,14 @@ std::int64_t RealClock::NowUs() const
 void VirtualClock::Pause(int ms)
 {
     nowUs_ += static_cast<std::int64_t>(ms) * 1000;
+}
+
+bool VirtualClock::PauseUnlessCancelled(int ms)
+{
+    if (CancelRequested())
+        return false;
+    Pause(ms);
+    return true;
 }
 
 Clock& CurrentClock()
@@ -70,6 +94,12 @@ void Pause(int ms)
 {
     TraceLinkPause(ms);
     currentClock->Pause(ms);
+}
+
+bool PauseUnlessCancelled(int ms)
+{
+    TraceLinkPause(ms);
+    return currentClock->PauseUnlessCancelled(ms);
 }
 
 } // namespace wb

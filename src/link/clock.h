@@ -12,18 +12,22 @@ public:
     virtual ~Clock() = default;
     virtual void Pause(int ms) = 0;
     virtual std::int64_t NowUs() const = 0;
+    // A pause that ends early, returning false, once the user asked to cancel.
+    virtual bool PauseUnlessCancelled(int ms) = 0;
 };
 
 class RealClock final : public Clock {
 public:
     void Pause(int ms) override;
     std::int64_t NowUs() const override;
+    bool PauseUnlessCancelled(int ms) override;
 };
 
 class VirtualClock final : public Clock {
 public:
     void Pause(int ms) override;
     std::int64_t NowUs() const override { return nowUs_; }
+    bool PauseUnlessCancelled(int ms) override;
     void Advance(std::int64_t us) { nowUs_ += us; }
 
 private:
@@ -36,5 +40,9 @@ void SetClock(Clock* clock);
 
 // Sleeps ms milliseconds on the current clock and records the pause in the link trace.
 void Pause(int ms);
+
+// The same for a long wait the user may cut short (a conversion's 2000 ms): false when a
+// cancel was asked before or during it.
+bool PauseUnlessCancelled(int ms);
 
 } // namespace wb

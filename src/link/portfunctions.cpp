@@ -79,6 +79,34 @@ void ReceivePacket(GatewayPacket& packet)
     TraceLinkReply(nullptr, 0);
 }
 
+RunEnd ReadRun(std::uint32_t count, const std::function<bool(std::uint32_t, std::uint8_t)>& each)
+{
+    for (std::uint32_t j = 0; j < count; ++j) {
+        if (!SendPacket(CmdReadByte()))
+            return RunEnd::SendFailed;
+        Pause(1);
+        GatewayPacket reply;
+        ReceivePacket(reply);
+        if (reply.length == 0)
+            return RunEnd::NoReply;
+        if (!each(j, reply.data[0]))
+            return RunEnd::Stopped;
+    }
+    return RunEnd::Done;
+}
+
+RunEnd WriteRun(std::uint32_t count, const std::function<std::uint8_t(std::uint32_t)>& byteAt,
+                const std::function<bool(std::uint32_t)>& each)
+{
+    for (std::uint32_t j = 0; j < count; ++j) {
+        if (!SendPacket(CmdWriteByte(byteAt(j))))
+            return RunEnd::SendFailed;
+        if (!each(j))
+            return RunEnd::Stopped;
+    }
+    return RunEnd::Done;
+}
+
 std::string PortDeviceName(const std::string& portText)
 {
     if (portText.size() > 3 && portText.size() <= 6 && portText.compare(0, 3, "COM") == 0 &&

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace wb {
@@ -32,6 +33,20 @@ bool SendPacket(GatewayPacket packet);
 // Polls up to 1000 times, 1 ms apart, and at the first poll that finds bytes takes them, at
 // most 32 (the rest stays queued for the next call); length 0 when nothing came.
 void ReceivePacket(GatewayPacket& packet);
+
+// A data phase of many bytes as one call, so that an adapter able to stream them does, while
+// the gateway keeps one exchange per byte. Each run calls back once per byte, in order; a
+// callback returning false ends the run there (the user cancelled), with nothing more sent.
+enum class RunEnd { Done, SendFailed, NoReply, Stopped };
+
+// Reads count bytes: `each(j, value)` once byte j arrived. On the gateway each byte is
+// CmdReadByte, 1 ms, the reply, then the callback (which paces what follows).
+RunEnd ReadRun(std::uint32_t count, const std::function<bool(std::uint32_t, std::uint8_t)>& each);
+
+// Writes count bytes, byte j being `byteAt(j)`: `each(j)` once it went out. On the gateway each
+// byte is one CmdWriteByte, then the callback.
+RunEnd WriteRun(std::uint32_t count, const std::function<std::uint8_t(std::uint32_t)>& byteAt,
+                const std::function<bool(std::uint32_t)>& each);
 
 // The device a port box text names: "COM1".."COM256" are the serial ports of the platform
 // (on Linux /dev/ttyS0 onward); any other text is taken as the device's own name.

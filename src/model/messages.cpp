@@ -14,7 +14,9 @@ LogSink logSink;
 
 // Texts character for character as users know them: the "Ок" of 13 (English) and 15 is
 // Cyrillic while the Russian 13 has a Latin "Ok", and the "С" of "Сontrol" in 141 is Cyrillic.
-constexpr std::array<MessageEntry, 97> kMessages{{
+// Ids from 300 on are Wirebench's own additions, in blocks by subject: 300 the safety of
+// operations and files, 320 the adapters and transports, 340 the window, 360 the command line.
+constexpr std::array kMessages{std::to_array<MessageEntry>({
     {1, "ROM line is not selected.",
      "Не выбрана строка, содержащая ROM."},
     {2, "Error. The COM-port is not available.",
@@ -209,7 +211,17 @@ constexpr std::array<MessageEntry, 97> kMessages{{
      "Выбран чип DS1427."},
     {219, "Chip DS2890 is selected.",
      "Выбран чип DS2890."},
-}};
+    {300, "Page %1 (address %2): the scratchpad failed its CRC check, so the page was not copied.",
+     "Страница %1 (адрес %2): блокнот не прошёл проверку CRC, страница не скопирована."},
+    {301, "%1 of %2 pages were written before the operation was cancelled.",
+     "До отмены операции записано страниц: %1 из %2."},
+    {302, "%1 bytes of the file lie outside the chip's memory and were skipped.",
+     "Байтов файла вне памяти чипа, пропущено: %1."},
+    {303, "The file is shorter than the chip's memory: its last %1 bytes were left unchanged.",
+     "Файл короче памяти чипа: последние %1 байт памяти оставлены без изменений."},
+    {304, "The file is longer than the chip's memory: its last %1 bytes were skipped.",
+     "Файл длиннее памяти чипа: последние %1 байт файла пропущены."},
+})};
 
 } // namespace
 
@@ -241,6 +253,30 @@ void SendMsg(MessageId id)
 {
     if (const auto text = MessageText(id, InterfaceLanguage))
         AppendLogLine(std::string(*text));
+}
+
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> args)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+            if (n < args.size()) {
+                out += *(args.begin() + n);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+void SendMsg(MessageId id, std::initializer_list<std::string_view> args)
+{
+    if (const auto text = MessageText(id, InterfaceLanguage))
+        AppendLogLine(FillIn(*text, args));
 }
 
 void ResetMessages()

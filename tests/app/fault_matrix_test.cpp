@@ -159,14 +159,25 @@ TEST_P(FaultMatrix, EndsReportsAndKeepsWhatWasWritten)
         }
         break;
     case Fault::CorruptCrc:
+        // A CRC error is not a link failure: only the search ends the connection for it. Every
+        // other operation that checks a CRC ends in its own failure line.
+        EXPECT_EQ(closed, scan) << shown;
         if (scan) {
-            EXPECT_TRUE(log.contains("CRC8 Error.") && closed) << shown;
+            EXPECT_TRUE(log.contains("CRC8 Error.")) << shown;
         }
         if (cell.operation == Operation::CrcRead) {
-            EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CRC16 Error.", "Success. Data have read."})) << shown;
+            EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CRC16 Error.", "Error. Reading has failed."})) << shown;
+        }
+        if (cell.operation == Operation::PageWrite) {
+            EXPECT_TRUE(log.contains("CRC16 Error.")) << shown;
+            EXPECT_EQ(log.back(), "Error. Writing data has failed.") << shown;
         }
         if (cell.operation == Operation::PollingTick) {
-            EXPECT_TRUE(log.contains("CRC8 Error.")) << shown;
+            EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CRC8 Error.", "Error. Reading has failed."})) << shown;
+        }
+        if (cell.operation != Operation::Read && cell.operation != Operation::BitWalk) { // they check no CRC
+            EXPECT_FALSE(log.contains("Success. Data have read.") || log.contains("Success. Data have written."))
+                << shown;
         }
         break;
     case Fault::StrayByte:

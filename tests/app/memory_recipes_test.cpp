@@ -36,6 +36,12 @@ QStringList Texts(std::initializer_list<wb::MessageId> ids)
     return texts;
 }
 
+// Message 300: the page a page write stopped at, because its scratchpad failed the CRC check.
+QString PageFailedCrc(unsigned page, const char* address)
+{
+    return QString::fromStdString(wb::FillIn(*wb::MessageText(300, 0), {std::to_string(page), address}));
+}
+
 Bytes Pattern(std::size_t n, unsigned seed)
 {
     Bytes b(n);
@@ -397,7 +403,7 @@ TEST_F(MemoryRecipes, Ds1994TimekeepingSelectionsWriteAndReadTheirRegistersOnly)
     Check(3); // selection 5: the status, then the 30 others
     ShowInView(2, 2, regs);
     EXPECT_EQ(Press(8), (Outcome{Texts({144, 106}),
-                                 {"0F@0200 +1 W", "AA r36 W", "55@0200 +1", "0F@0202 +30 W", "AA r36 W", "55@0202 +1"}}));
+                                 {"0F@0200 +1 W", "AA r36 W", "55@0200 +1", "0F@0202 +30 W", "AA r34 W", "55@0202 +1"}}));
     EXPECT_EQ(HexImage(Nv(chip, "registers")), HexImage(held));
     ClearView(2, 2);
     EXPECT_EQ(Press(10), (Outcome{Texts({146, 108}), {"F0@0200 r2 W", "F0@0202 r31 W"}}));
@@ -412,7 +418,8 @@ TEST_F(MemoryRecipes, Ds1994TimekeepingSelectionsWriteAndReadTheirRegistersOnly)
     regs6[0] = 0x07; // status: not selected
     regs6[1] = 0x80; // control: oscillator still stopped
     ShowInView(2, 2, regs6);
-    EXPECT_EQ(Press(8), (Outcome{Texts({144, 106}), {"0F@0201 +31 W", "AA r36 W", "55@0201 +1"}}));
+    // The read-back starts at TA1's offset: 31 bytes after TA1, TA2 and E/S, then the trailing byte.
+    EXPECT_EQ(Press(8), (Outcome{Texts({144, 106}), {"0F@0201 +31 W", "AA r35 W", "55@0201 +1"}}));
     held = regs6;
     held[0] = 0x38;
     held[30] = held[31] = 0x00;
@@ -513,7 +520,7 @@ TEST_F(MemoryRecipes, RepresentativeRecipesSendExactlyTheseExchanges)
         EXPECT_EQ(Press(8).log, Texts({144, 106}));
         const sim::Rom& rom = chip.rom();
         std::string expected = addressing(rom) + W(0x0F, 10) + W(0x01) + W(0x02) + W(0x11) + "RST p1 ";
-        expected += addressing(rom) + W(0xAA, 10) + Reads(3 + 32) + kTrailing + "RST p1 ";
+        expected += addressing(rom) + W(0xAA, 10) + Reads(3 + 31) + kTrailing + "RST p1 "; // from offset 1
         for (std::uint8_t es : {0x01, 0x81, 0x81})
             expected += addressing(rom) + W(0x55) + W(0x01) + W(0x02) + W(es, 10) + "RST ";
         EXPECT_EQ(Shape(trace), expected);
@@ -608,38 +615,62 @@ TEST_F(MemoryRecipes, AReplyLostInAMultiStepRecipeEndsItAtTheNextStepAndTheWindo
     }
 }
 
-TEST_F(MemoryRecipes, ASpoiltCrcIsReportedAndTheOperationStillSucceeds)
+// The bytes that came are shown, so the user can look at them, but the closing line is the
+// failure message and the connection stays open: a CRC error is not a link failure.
+TEST_F(MemoryRecipes, ASpoiltCrcIsShownAndEndsInTheFailureMessage)
 {
     struct Case {
         std::uint8_t family;
         std::vector<int> first; // clicked before the fault
         int button;
         int crc; // the chip's n-th CRC from the click on
-        std::vector<wb::MessageId> log;
-        const char* fields;
+        QStringList log;
+        const char* fields; // Edit4 to Edit7 afterwards; nullptr: not looked at
     };
     const Case cases[] = {
-        {0x2D, {4}, 5, 1, {117, 16, 108}, "00 00 07 FF"},
-        {0x23, {}, 4, 1, {116, 16, 106}, "00 00 00 FF"},
-        {0x1A, {}, 9, 13, {124, 16, 108}, "00 00 00 FF"}, // page 12's block
+        {0x2D, {}, 4, 1, Texts({116, 16, 105}), "00 00 00 FF"},
+        {0x2D, {4}, 5, 1, Texts({117, 16, 107}), "00 00 07 FF"},
+        {0x2D, {}, 9, 1, Texts({121, 16}) << PageFailedCrc(0, "0x0000") << Texts({105}), nullptr},
+        {0x2D, {}, 9, 2, Texts({121, 16}) << PageFailedCrc(0, "0x0000") << Texts({105}), nullptr}, // the read-back's
+        {0x2D, {}, 7, 1, Texts({122, 16}) << PageFailedCrc(16, "0x0080") << Texts({105}), nullptr},
+        {0x23, {}, 4, 1, Texts({116, 16, 105}), "00 00 00 FF"},
+        {0x23, {}, 7, 3, Texts({121, 16}) << PageFailedCrc(2, "0x0040") << Texts({105}), nullptr},
+        {0x1A, {}, 4, 1, Texts({116, 16, 105}), "00 00 00 FF"},
+        {0x1A, {}, 7, 1, Texts({121, 16}) << PageFailedCrc(0, "0x0000") << Texts({105}), nullptr},
+        {0x1A, {}, 9, 13, Texts({124, 16, 107}), "00 00 00 FF"}, // page 12's block
+        {0x1D, {}, 9, 1, Texts({124, 16, 107}), "00 00 00 FF"},
+        {0x28, {}, 5, 1, Texts({117, 14}), nullptr},  // then the settings line and 107
+        {0x10, {}, 10, 1, Texts({124, 14}), nullptr}, // then the alarm line and 107
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(wb::FindChip(c.family)->name.data());
+        SCOPED_TRACE(std::string(wb::FindChip(c.family)->name) + " Button" + std::to_string(c.button));
         Use(Put(c.family));
         for (int b : c.first)
             Press(b);
+        if (c.family == 0x28 || c.family == 0x10)
+            ClearView(1, 1);
         bench.gateway.setFaults({.corruptCrcAt = c.crc});
         const Outcome o = Press(c.button);
-        QStringList log;
-        for (wb::MessageId id : c.log)
-            log << Texts({id});
-        EXPECT_EQ(o.log, log);
-        EXPECT_EQ(Fields(), c.fields);
+        const bool thermometer = c.family == 0x28 || c.family == 0x10;
+        if (thermometer) {
+            ASSERT_EQ(o.log.size(), 4);
+            EXPECT_EQ(o.log.mid(0, 2), c.log);
+            EXPECT_EQ(o.log.back(), Texts({107}).front());
+            // The scratchpad came, spoilt CRC and all, and is there to look at.
+            EXPECT_NE(InView(1), Bytes(8, 0xFF));
+        } else {
+            EXPECT_EQ(o.log, c.log);
+        }
+        if (c.fields) {
+            EXPECT_EQ(Fields(), c.fields);
+        }
         EXPECT_TRUE(wb::PortIsOpen());
         bench.gateway.setFaults({});
     }
 }
 
+// A page write never copies a scratchpad it cannot trust: one whose transfer failed its CRC
+// (stopped right after the write, naming the page) or whose E/S says the write was not taken.
 TEST_F(MemoryRecipes, AnInvalidScratchpadStopsThePageWriteBeforeItsCopy)
 {
     struct Case {
@@ -648,13 +679,20 @@ TEST_F(MemoryRecipes, AnInvalidScratchpadStopsThePageWriteBeforeItsCopy)
         unsigned pageSize;
         Ops page;
         std::uint16_t failingPage; // its address
-        bool reattach;             // the chip comes back before the read scratchpad
+        wb::MessageId command;     // the chip leaves the bus right after this command byte
+        Ops failing;               // the failing page's operations
+        QStringList log;
     };
     const Case cases[] = {
-        // Contact lost right after TA: the chip got no data byte and reports PF (E/S 20h).
-        {"DS2431 scratchpad write cut short", 0x2D, 8, {"0F@#### +8 r3 W", "AA r14 W", "55@#### +1 r1"}, 0x0028, true},
-        // The chip leaves the bus: its E/S reads FFh.
-        {"DS24B33 gone", 0x23, 32, {"0F@#### +32 r3 W", "AA r36 W", "55@#### +1 r1"}, 0x0040, false},
+        // Contact lost right after TA: the chip got no data byte, so its CRC reads FF FF.
+        {"DS2431 scratchpad write cut short", 0x2D, 8, {"0F@#### +8 r3 W", "AA r14 W", "55@#### +1 r1"}, 0x0028, 0x0F,
+         {"0F@0028 +8 r3 W"}, Texts({121, 16}) << PageFailedCrc(5, "0x0028") << Texts({105})},
+        {"DS24B33 gone", 0x23, 32, {"0F@#### +32 r3 W", "AA r36 W", "55@#### +1 r1"}, 0x0040, 0x0F,
+         {"0F@0040 +32 r3 W"}, Texts({121, 16}) << PageFailedCrc(2, "0x0040") << Texts({105})},
+        // The write went through; the read-back finds nobody: TA1 and E/S read FFh, so it takes
+        // the one byte from offset 1Fh (no CRC here), and E/S stops the write.
+        {"DS1963L gone before the read-back", 0x1A, 32, {"0F@#### +32 r3 W", "AA r36 W", "5A@#### +1 r1"}, 0x0060,
+         0xAA, {"0F@0060 +32 r3 W", "AA r5 W"}, Texts({121, 105})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -662,23 +700,20 @@ TEST_F(MemoryRecipes, AnInvalidScratchpadStopsThePageWriteBeforeItsCopy)
         const Bytes before = Nv(chip, "memory", 0, 128);
         const Bytes written = Pattern(wb::Area(1)->length, c.family);
         ShowInView(1, 1, written);
-        // Right after the failing page's TA2 the chip is off the bus.
+        int commandsSeen = 0;
+        const unsigned kept = c.failingPage / c.pageSize;
         onPacket = [&](int command, const Bytes& writes) {
-            if (command == 0x60 && bench.bus.detached() && c.reattach)
-                bench.bus.setDetached(false);
-            if (command == 0x61 && writes.size() == 12 && writes[9] == 0x0F && writes[10] == (c.failingPage & 0xFF) &&
-                writes[11] == (c.failingPage >> 8))
+            if (command == 0x61 && writes.size() == 10 && writes[9] == c.command &&
+                static_cast<unsigned>(commandsSeen++) == kept)
                 bench.bus.setDetached(true);
         };
         const Outcome o = Press(c.family == 0x2D ? 9 : 7);
         onPacket = nullptr;
         bench.bus.setDetached(false);
 
-        const unsigned kept = c.failingPage / c.pageSize;
         Ops ops = PageOps(c.page, kept, c.pageSize, 0);
-        const Ops last = PageOps(c.page, 1, c.pageSize, c.failingPage);
-        ops.insert(ops.end(), last.begin(), last.begin() + 2); // no copy of the failing page
-        EXPECT_EQ(o, (Outcome{Texts({121, 16, 105}), ops}));
+        ops.insert(ops.end(), c.failing.begin(), c.failing.end());
+        EXPECT_EQ(o, (Outcome{c.log, ops}));
         Bytes held = before;
         std::copy_n(written.begin(), c.failingPage, held.begin());
         EXPECT_EQ(HexImage(Nv(chip, "memory", 0, 128)), HexImage(held));
@@ -732,8 +767,8 @@ TEST_F(MemoryRecipes, ARomOfNoDeviceOnTheBusFailsThePageWriteAndReadsErasedBytes
     Find<QLineEdit>("Edit3")->setText(QString::fromStdString(sim::romText(sim::makeRom(0x2D, {9, 9, 9, 9, 9, 9}))));
     ShowInView(1, 1, Pattern(128, 0x44));
 
-    // Nobody answers: the write's CRC reads FF FF, so does the read-back's, and E/S reads FFh.
-    EXPECT_EQ(Press(9), (Outcome{Texts({121, 16, 16, 105}), {"0F@0000 +8 r3 W", "AA r14 W"}}));
+    // Nobody answers: the write's CRC reads FF FF, and the page write stops at its first page.
+    EXPECT_EQ(Press(9), (Outcome{Texts({121, 16}) << PageFailedCrc(0, "0x0000") << Texts({105}), {"0F@0000 +8 r3 W"}}));
     EXPECT_EQ(Nv(chip, "memory"), before);
     EXPECT_TRUE(wb::PortIsOpen());
 

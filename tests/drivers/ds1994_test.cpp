@@ -55,7 +55,11 @@ protected:
     {
         wb::Ds1994WriteScratchpad(address, count, area);
         const auto r = wb::Ds1994ReadScratchpad();
-        return r.ok && wb::Ds1994CopyProcedure(r.value[0] | r.value[1] << 8 | r.value[2] << 16, threeTimes).ok;
+        const std::uint32_t authorization = r.value[0] | r.value[1] << 8 | r.value[2] << 16;
+        bool copied = r.ok && wb::Ds1994CopyScratchpad(authorization).ok;
+        for (int i = 0; copied && threeTimes && i < 2; ++i) // the chip set AA at the first copy
+            copied = wb::Ds1994CopyScratchpad(authorization | 0x800000).ok;
+        return copied;
     }
     std::vector<std::uint8_t> ChipRegisters() const { return chip->saveNv().at("registers"); }
 
@@ -92,16 +96,16 @@ TEST_F(Ds1994Driver, ScratchpadWriteTakesItsBytesByAddressOrPosition)
         e.reset();
         EXPECT_EQ(trace, e.trace);
 
-        // The read always takes 32 bytes: from the start offset the chip sends the scratchpad to
-        // its end, then 1s.
+        // From TA1's offset the chip sends the scratchpad to its end: those bytes land at their
+        // offsets, the ones before the offset stay as they were.
         wb::Area(3)->bytes.fill(0);
         const auto r = wb::Ds1994ReadScratchpad();
         ASSERT_TRUE(r.ok);
         const auto endOffset = static_cast<std::uint8_t>((c.address & 0x1F) + c.count - 1);
         EXPECT_EQ(r.value, (std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(c.address),
                                                         static_cast<std::uint8_t>(c.address >> 8), endOffset, 0xFF}));
-        auto expected = sent;
-        expected.resize(32, 0xFF);
+        std::vector<std::uint8_t> expected(c.address & 0x1F, 0x00);
+        expected.insert(expected.end(), sent.begin(), sent.end());
         EXPECT_EQ(AreaBytes(3), expected);
     }
     EXPECT_TRUE(log.empty());
@@ -174,46 +178,6 @@ TEST_F(Ds1994Driver, RegisterSelectionGivesThePasses)
     };
     for (unsigned s = 0; s < 8; ++s)
         EXPECT_EQ(wb::Ds1994RegisterPasses(s), expected[s]) << "selection " << s;
-}
-
-// Write protection takes hold only when the control byte is copied three times in a row; the
-// second and third copies carry AA, which the chip set at the first.
-TEST_F(Ds1994Driver, ThreeCopiesSetWriteProtection)
-{
-    for (const bool threeTimes : {false, true}) {
-        SCOPED_TRACE(threeTimes);
-        simTrace.clear();
-        Use(threeTimes ? 0x84 : 0x04);
-        wb::Area(2)->bytes[1] = 0x11; // oscillator on, clock write-protected
-        ASSERT_TRUE(wb::Ds1994WriteScratchpad(0x0201, 1, 2).ok);
-        const auto r = wb::Ds1994ReadScratchpad();
-        ASSERT_EQ(r.value[2], 0x01);
-        trace.clear();
-        const auto c = wb::Ds1994CopyProcedure(0x010201, threeTimes);
-        ASSERT_TRUE(c.ok);
-        Expect e;
-        e.copy(rom, 0x010201);
-        if (threeTimes)
-            e.copy(rom, 0x810201).copy(rom, 0x810201);
-        EXPECT_EQ(trace, e.trace);
-        EXPECT_EQ(std::count_if(simTrace.begin(), simTrace.end(),
-                                [](const auto& l) { return l.find("refused") != std::string::npos; }),
-                  0);
-        ASSERT_TRUE(wb::Ds1994ReadMemory(0x0201, 1, 2).ok);
-        EXPECT_EQ(wb::Area(2)->bytes[1], threeTimes ? 0x11 : 0x10);
-        wb::ClosePort();
-    }
-}
-
-TEST_F(Ds1994Driver, AFailedCopyEndsTheProcedure)
-{
-    Use(0x04);
-    bench.gateway.setFaults({.vanishAfter = 3});
-    const auto c = wb::Ds1994CopyProcedure(0x1F0200, true);
-    EXPECT_FALSE(c.ok);
-    EXPECT_EQ(log, (std::vector<std::string>{"Error loading the packet.", "The COM-port is close."}));
-    EXPECT_EQ(disconnects, 1);
-    EXPECT_TRUE(progress.empty());
 }
 
 class Ds1994Timekeeping : public Ds1994Driver, public ::testing::WithParamInterface<std::uint8_t> {};

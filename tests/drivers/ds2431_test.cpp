@@ -175,11 +175,38 @@ TEST_F(Ds2431, ReadScratchpadWithASpoiltCrcReportsItAndStillDelivers)
 
     const OpResult r = wb::Ds2431ReadScratchpad();
     EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.dataError);
     EXPECT_EQ(log, std::vector<std::string>{"CRC16 Error."});
     EXPECT_EQ(r.value, (std::array<std::uint8_t, 4>{0x40, 0x00, 0x07, 0xFF}));
     for (std::uint8_t i = 0; i < 8; ++i)
         EXPECT_EQ(scratchpad.bytes[i], 0xA0 + i);
     EXPECT_EQ(progress.back(), -2);
+}
+
+// With TA1 inside a row the chip takes and sends only the bytes from that offset to the row's
+// end, and its CRC16 comes right after them: every byte lands where it belongs and no CRC
+// error is reported.
+TEST_F(Ds2431, AnUnalignedTargetAddressMovesTheBytesFromItsOffsetToTheRowEnd)
+{
+    auto& scratchpad = *wb::Area(3);
+    for (std::uint8_t i = 0; i < 8; ++i)
+        scratchpad.bytes[i] = static_cast<std::uint8_t>(0xB0 + i);
+    const OpResult w = wb::Ds2431WriteScratchpad(0x0043, 8, 3);
+    ASSERT_TRUE(w.ok);
+    EXPECT_FALSE(w.dataError);
+    std::size_t written = 0;
+    for (const auto& e : trace)
+        written += e.kind == LinkEvent::Kind::Packet && e.bytes[0] == 0x61;
+    EXPECT_EQ(written, 9u + 1u + 2u + 5u) << "addressing, command, TA and offsets 3 to 7";
+
+    scratchpad.bytes.fill(0xEE);
+    const OpResult r = wb::Ds2431ReadScratchpad();
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.dataError);
+    EXPECT_EQ(r.value, (std::array<std::uint8_t, 4>{0x43, 0x00, 0x07, 0xFF}));
+    const std::array<std::uint8_t, 8> expected{0xEE, 0xEE, 0xEE, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), scratchpad.bytes.begin()));
+    EXPECT_TRUE(log.empty());
 }
 
 // A reply dropped at the given read of a fresh link (the gateway counts reads from its start).

@@ -1,6 +1,7 @@
 // The driver frame against a simulated DS2431: addressing, the data phases, the CRC16 check,
 // the trailing byte and the single failure exit.
 #include "drivers/frame.h"
+#include "link/cancel.h"
 #include "model/chipfunctions.h"
 #include "support/host_fixture.h"
 
@@ -78,13 +79,58 @@ TEST_F(Frame, WriteWithItsCrcAndTrailingByte)
     EXPECT_EQ(r.value[3], 0xFF); // the chip releases the bus after the CRC
 }
 
-TEST_F(Frame, ACorruptedCrcIsReportedAndTheOperationGoesOn)
+TEST_F(Frame, ACorruptedCrcIsReportedAndTheOperationGoesOnWithItsDataSuspect)
 {
     bench.gateway.setFaults({.corruptCrcAt = 1});
     const auto r = WriteScratchpad(0x0000, 8);
     EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.dataError);
+    EXPECT_FALSE(wb::Succeeded(r));
     EXPECT_EQ(log, std::vector<std::string>{"CRC16 Error."});
     EXPECT_TRUE(wb::PortIsOpen());
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2].bytes, std::vector<std::uint8_t>{0x60}) << "the closing reset, as always";
+}
+
+// A cancel is taken before the device is addressed (nothing is sent) or between two bytes of a
+// data phase (the closing reset follows at once). Either way the connection stays open, the
+// window closes, nothing is logged, and the bytes read so far stay.
+TEST_F(Frame, ACancelStopsBeforeAddressingOrBetweenTwoBytesWithTheClosingReset)
+{
+    wb::RequestCancel();
+    auto r = ReadMemory(0x0000, 16);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(progress, (std::vector<int>{-1, -2}));
+
+    wb::ClearCancel();
+    progress.clear();
+    wb::Area(1)->bytes.fill(0x5A);
+    int reads = 0;
+    bench.gateway.setTrace([&](std::string_view line) {
+        if (line.find(" 62 ->") != std::string_view::npos && ++reads == 5)
+            wb::RequestCancel(); // while the fifth byte is on its way
+    });
+    r = ReadMemory(0x0000, 16);
+    bench.gateway.setTrace(nullptr);
+    wb::ClearCancel();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const LinkEvent& e) { return e.kind == LinkEvent::Kind::Packet && e.bytes[0] == 0x62; }),
+              5);
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2].bytes, std::vector<std::uint8_t>{0x60});
+    EXPECT_EQ(trace.back().kind, LinkEvent::Kind::Pause);
+    const auto& bytes = wb::Area(1)->bytes;
+    EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + 5, 0xFF), 5) << "five bytes read before the cancel";
+    EXPECT_EQ(bytes[5], 0x5A);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(disconnects, 0);
+    EXPECT_TRUE(wb::PortIsOpen());
+    EXPECT_EQ(progress.front(), -1);
+    EXPECT_EQ(progress.back(), -2);
 }
 
 TEST_F(Frame, AMissingReplyKeepsTheBytesReadAndSendsNothingMore)

@@ -20,7 +20,8 @@ protected:
     std::vector<std::string> lines;
 };
 
-TEST(MessageTable, Has97IdsInThreeRangesEachInBothLanguages)
+// The 97 ids users know in three ranges, and Wirebench's own from 300 on.
+TEST(MessageTable, HasTheKnownIdsAndOurOwnEachInBothLanguages)
 {
     std::set<wb::MessageId> expected;
     for (wb::MessageId id = 1; id <= 28; ++id)
@@ -30,14 +31,17 @@ TEST(MessageTable, Has97IdsInThreeRangesEachInBothLanguages)
     for (wb::MessageId id = 200; id <= 219; ++id)
         expected.insert(id);
 
-    std::set<wb::MessageId> ids;
+    std::set<wb::MessageId> known;
+    wb::MessageId previous = 0;
     for (const auto& entry : wb::MessageTable()) {
-        EXPECT_TRUE(ids.insert(entry.id).second) << "duplicate id " << entry.id;
+        EXPECT_GT(entry.id, previous) << "ascending, no duplicates";
+        previous = entry.id;
         EXPECT_FALSE(entry.english.empty()) << entry.id;
         EXPECT_FALSE(entry.russian.empty()) << entry.id;
+        if (entry.id < 300)
+            known.insert(entry.id);
     }
-    EXPECT_EQ(wb::MessageTable().size(), 97u);
-    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(known, expected);
 }
 
 TEST(MessageTable, KeepsMixedScriptsAndQuotesByteForByte)
@@ -102,6 +106,17 @@ TEST_F(MessageLog, OwnLinesPassUnchangedAndNothingBreaksWithoutASink)
     wb::SendMsg(4); // before the window installs its sink
     wb::AppendLogLine("dropped");
     EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(MessageLog, PlacesInATextAreFilledInFromTheArguments)
+{
+    wb::SendMsg(301, {"3", "16"});
+    wb::InterfaceLanguage = 1;
+    wb::SendMsg(301, {"3", "16"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"3 of 16 pages were written before the operation was cancelled.",
+                                               "До отмены операции записано страниц: 3 из 16."}));
+    // A place with no argument stays as written; a lone % is text.
+    EXPECT_EQ(wb::FillIn("%1% of %2", {"50"}), "50% of %2");
 }
 
 } // namespace

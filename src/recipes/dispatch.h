@@ -3,30 +3,15 @@
 // logs its start message, brings its inputs from the page (the ROM field, the small hex
 // fields, the views of the active tab page), checks the connection, runs its driver
 // operations and shows their results and its result message. The recipes at a glance are one
-// table (dispatch.cpp); the page is reached only through RecipePage, so the recipes are plain
-// code over the model and the drivers.
-#include "model/hexview.h"
+// table (dispatch.cpp); the page is reached only through RecipePage, so the window and the
+// command line run the same recipes.
+#include "recipes/recipe_page.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace wb {
-
-// What a recipe reads from and writes to the chip page.
-class RecipePage {
-public:
-    virtual ~RecipePage() = default;
-    virtual HexViews& Views() = 0;
-    // The text of Edit3 (the ROM field) to Edit7.
-    virtual std::string FieldText(int edit) const = 0;
-    virtual void SetFieldText(int edit, const std::string& text) = 0;
-    virtual bool Checked(int checkBox) const = 0; // CheckBox1 to CheckBox4
-    // The "Copy & Lock Application register?" question; true for Yes.
-    virtual bool ConfirmLock() = 0;
-    // Timer1: polling on or off.
-    virtual void SetPolling(bool on) = 0;
-};
 
 // Runs the recipe of Button4 to Button12 for CurrentChip; a chip type without one for that
 // button does nothing and logs nothing.
@@ -35,8 +20,18 @@ void RunRecipe(int button, RecipePage& page);
 // True when CurrentChip has a recipe for the button (the page shows only those buttons).
 bool HasRecipe(int button);
 
-// One tick of thermometer polling: convert, wait 2000 ms, read, show the temperature in Edit4.
-// Polling goes on (the page's timer is enabled again) only after a successful read.
+// What a button's recipe does to the device, so the window can ask before it runs.
+struct RecipeEffect {
+    bool addressesDevice = false; // it sends to the device the ROM field names
+    // A whole memory written through the scratchpad: the area and the view pair it comes from
+    // (area 0: not such a recipe).
+    unsigned wholeArea = 0;
+    unsigned wholePair = 0;
+};
+RecipeEffect DescribeRecipe(int button);
+
+// One tick of thermometer polling: convert, wait 2000 ms, read, show the temperature. Polling
+// goes on (the page's timer is enabled again) only after a read whose CRC matched.
 void PollingTick(RecipePage& page);
 
 // True while a recipe or a polling tick runs: nothing else may start a bus operation then.

@@ -1,0 +1,209 @@
+#include "recipes/recipe_kit.h"
+
+#include "link/portfunctions.h"
+#include "model/chipfunctions.h"
+#include "recipes/dispatch.h"
+
+#include <cstdio>
+#include <string>
+
+namespace wb::recipe {
+
+namespace {
+
+constexpr MessageId MsgPortNotAvailable = 2;
+constexpr MessageId MsgWriteFailed = 105;
+constexpr MessageId MsgWritten = 106;
+constexpr MessageId MsgNoSubkeyTicked = 133;
+constexpr MessageId MsgPageFailedCrc = 300;
+constexpr MessageId MsgPagesWrittenBeforeCancel = 301;
+
+std::string Hex4(std::uint32_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFFu);
+    return text;
+}
+
+} // namespace
+
+bool Connected()
+{
+    if (PortIsOpen())
+        return true;
+    SendMsg(MsgPortNotAvailable);
+    return false;
+}
+
+void RefreshRom(RecipePage& page)
+{
+    ParseAreaView(0, 0, page.FieldText(3));
+}
+
+void ShowByte(RecipePage& page, int edit, std::uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    page.SetFieldText(edit, text);
+}
+
+void ShowBytes0To3(RecipePage& page, const OpResult& r)
+{
+    for (int i = 0; i < 4; ++i)
+        ShowByte(page, 4 + i, r.value[static_cast<std::size_t>(i)]);
+}
+
+std::uint8_t Field(RecipePage& page, int edit)
+{
+    return FieldByte(page.FieldText(edit)).value_or(0);
+}
+
+std::uint16_t TargetAddress(RecipePage& page)
+{
+    return static_cast<std::uint16_t>(Field(page, 4) | Field(page, 5) << 8);
+}
+
+std::uint32_t FieldAuthorization(RecipePage& page)
+{
+    return std::uint32_t{Field(page, 4)} | std::uint32_t{Field(page, 5)} << 8 | std::uint32_t{Field(page, 6)} << 16;
+}
+
+std::uint32_t Authorization(const OpResult& r)
+{
+    return std::uint32_t{r.value[0]} | std::uint32_t{r.value[1]} << 8 | std::uint32_t{r.value[2]} << 16;
+}
+
+std::uint32_t Length(unsigned area)
+{
+    return Area(area)->length;
+}
+
+std::uint16_t Base(unsigned area)
+{
+    return static_cast<std::uint16_t>(Area(area)->base);
+}
+
+void Parse(RecipePage& page, unsigned pair, unsigned area)
+{
+    ParseActiveView(page.Views(), pair, area);
+}
+
+void Render(RecipePage& page, unsigned pair, unsigned area)
+{
+    RenderActiveView(page.Views(), pair, area);
+}
+
+Recipe Run(Single s)
+{
+    return [s](RecipePage& page) {
+        SendMsg(s.start);
+        if (s.rom)
+            RefreshRom(page);
+        if (s.before)
+            s.before(page);
+        if (!Connected())
+            return;
+        const OpResult r = s.operation(page);
+        if (r.cancelled) {
+            SendMsg(MsgCancelled);
+            return;
+        }
+        if (!r.ok) {
+            SendMsg(s.failure);
+            return;
+        }
+        if (s.shown)
+            s.shown(page, r); // suspect bytes too: the user may want to see what came
+        SendMsg(r.dataError ? s.failure : s.success);
+    };
+}
+
+Recipe PageWrite(PageWriteSpec w)
+{
+    return [w](RecipePage& page) {
+        SendMsg(w.start);
+        RefreshRom(page);
+        Parse(page, w.pair, w.area);
+        const std::uint32_t p = Length(w.pageArea);
+        const std::uint32_t pages = p ? Length(w.area) / p : 0;
+        const auto cancelled = [&](std::uint32_t written) {
+            SendMsg(MsgCancelled);
+            SendMsg(MsgPagesWrittenBeforeCancel, {std::to_string(written), std::to_string(pages)});
+        };
+        // A scratchpad whose transfer failed its CRC holds bytes nobody sent: never copy it.
+        const auto crcFailed = [&](std::uint16_t address) {
+            SendMsg(MsgPageFailedCrc, {std::to_string(address / p), Hex4(address)});
+            SendMsg(MsgWriteFailed);
+        };
+        for (std::uint32_t b = 0; b < pages; ++b) {
+            const auto address = static_cast<std::uint16_t>(Base(w.area) + b * p);
+            if (!Connected())
+                return;
+            const OpResult write = w.ops.write(address, p, w.area); // a failure ends it at the next check
+            if (write.cancelled)
+                return cancelled(b);
+            if (write.ok && write.dataError)
+                return crcFailed(address);
+            if (!Connected())
+                return;
+            const OpResult read = w.ops.read();
+            if (read.cancelled)
+                return cancelled(b);
+            if (read.ok && read.dataError)
+                return crcFailed(address);
+            if (!read.ok || (w.statusTest && ((read.value[2] >> 5) & 5) != 0)) {
+                SendMsg(MsgWriteFailed);
+                return;
+            }
+            if (!Connected())
+                return;
+            const OpResult copy = w.ops.copy(Authorization(read));
+            if (copy.cancelled)
+                return cancelled(b);
+            if (!copy.ok) {
+                SendMsg(MsgWriteFailed);
+                return;
+            }
+            if (w.showTrailing)
+                ShowByte(page, 7, copy.value[3]);
+        }
+        SendMsg(MsgWritten);
+    };
+}
+
+Recipe SubkeyLoop(MessageId start, OpResult (*operation)(unsigned), MessageId success, MessageId failure,
+                  bool parseFirst, bool renderAfter)
+{
+    return [=](RecipePage& page) {
+        SendMsg(start);
+        RefreshRom(page);
+        int selected = 0;
+        for (unsigned s = 1; s <= 3; ++s) {
+            if (!page.Checked(static_cast<int>(s)))
+                continue;
+            ++selected;
+            if (parseFirst)
+                Parse(page, s, s);
+            if (!PortIsOpen()) {
+                SendMsg(MsgPortNotAvailable); // the loop goes on with the next subkey
+                continue;
+            }
+            const OpResult r = operation(s);
+            if (r.cancelled) {
+                SendMsg(MsgCancelled);
+                return;
+            }
+            if (r.ok) {
+                SendMsg(success);
+                if (renderAfter)
+                    Render(page, s, s);
+            } else {
+                SendMsg(failure);
+            }
+        }
+        if (selected == 0)
+            SendMsg(MsgNoSubkeyTicked);
+    };
+}
+
+} // namespace wb::recipe
