@@ -221,6 +221,12 @@ constexpr std::array kMessages{std::to_array<MessageEntry>({
      "Файл короче памяти чипа: последние %1 байт памяти оставлены без изменений."},
     {304, "The file is longer than the chip's memory: its last %1 bytes were skipped.",
      "Файл длиннее памяти чипа: последние %1 байт файла пропущены."},
+    {320, "The DS2480B adapter did not answer its detection: check the adapter type, its cable and the port.",
+     "Адаптер DS2480B не ответил при обнаружении: проверьте тип адаптера, кабель и порт."},
+    {321, "The passive adapter did not echo the reset pulse: check the adapter type, its cable and the port.",
+     "Пассивный адаптер не вернул эхо импульса сброса: проверьте тип адаптера, кабель и порт."},
+    {322, "The passive adapter needs two line speeds, and this port cannot change its speed: use an rfc2217:// port.",
+     "Пассивному адаптеру нужны две скорости линии, а этот порт не умеет менять скорость: используйте порт rfc2217://."},
 })};
 
 } // namespace
