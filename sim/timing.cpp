@@ -276,7 +276,7 @@ LinkStats TimedLink::stats() const
 void TimedLink::resetStats(std::int64_t atNs)
 {
     stats_ = {};
-    busy_.restartAt(atNs);
+    busy_.restartAt(std::max(atNs, processedNs_)); // what lies before was forgotten
 }
 
 } // namespace sim

@@ -102,6 +102,8 @@ public:
     std::vector<std::uint8_t> takeReplies(std::int64_t nowNs, const LineSettings& host);
 
     bool vanished() const { return frontEnd_.vanished(); }
+    // Counted since the start or the last reset: the wire floor includes work already
+    // scheduled beyond now. Resetting counts from atNs, or from the time last run to if later.
     LinkStats stats() const;
     void resetStats(std::int64_t atNs);
 
