@@ -98,15 +98,19 @@ public:
         case 0x61:
             Enter(Mode::Data);
             return (v == ToCommandMode ? Exchange({v, v}, reply) : Exchange({v}, reply)) == Echo::Came;
-        case 0x62:
+        case 0x62: {
             Enter(Mode::Data);
-            return Queued(Exchange({0xFF}, reply), reply);
+            const Echo echo = Exchange({0xFF}, reply);
+            return Queued(echo, reply);
+        }
         case 0x63:
             Enter(Mode::Command);
             return Exchange({BitByte(v & 1u)}, reply) == Echo::Came;
-        case 0x64:
+        case 0x64: {
             Enter(Mode::Command);
-            return Queued(Exchange({BitByte(true)}, reply), reply, true);
+            const Echo echo = Exchange({BitByte(true)}, reply);
+            return Queued(echo, reply, true);
+        }
         default:
             return false;
         }

@@ -1,11 +1,12 @@
 #pragma once
 // Wirebench's link on the in-process simulator: a virtual clock installed as the program's
-// clock, a simulated bus behind the gateway and passive front ends, and a port opener that
-// connects the port names "SIM" and "SIM-PASSIVE" to them. The chips see the time the
-// program's pauses make.
+// clock, a simulated bus behind the gateway, passive and DS2480B front ends, and a port opener
+// that connects the port names "SIM", "SIM-PASSIVE" and "SIM-DS2480B" to them. The chips see
+// the time the program's pauses make.
 #include "bus.h"
 #include "chips/registry.h"
 #include "config.h"
+#include "ds2480b.h"
 #include "gateway.h"
 #include "link/clock.h"
 #include "link/portfunctions.h"
@@ -20,6 +21,7 @@ namespace wbtest {
 
 inline const std::string kSimPort = "SIM";               // the gateway front end
 inline const std::string kSimPassivePort = "SIM-PASSIVE"; // the passive front end, on the same bus
+inline const std::string kSimDs2480bPort = "SIM-DS2480B"; // and the DS2480B
 
 class HostTimeForSim final : public sim::Clock {
 public:
@@ -31,7 +33,7 @@ public:
 template <class FrontEnd>
 class SimTransport : public wb::Transport {
 public:
-    explicit SimTransport(FrontEnd& frontEnd) : frontEnd_(frontEnd) {}
+    explicit SimTransport(FrontEnd& frontEnd, int baud = 115200) : frontEnd_(frontEnd), baud_(baud) {}
     bool Write(const std::uint8_t* data, int length, int) override
     {
         if (frontEnd_.vanished())
@@ -65,7 +67,7 @@ public:
 protected:
     virtual void Deliver(std::span<const std::uint8_t> bytes) = 0;
     FrontEnd& frontEnd_;
-    int baud_ = 0;
+    int baud_;
 };
 
 class SimPortDevice final : public SimTransport<sim::GatewayFrontEnd> {
@@ -84,16 +86,27 @@ private:
     void Deliver(std::span<const std::uint8_t> bytes) override { frontEnd_.write(bytes, baud_); }
 };
 
+class SimDs2480bDevice final : public SimTransport<sim::Ds2480bFrontEnd> {
+public:
+    // The adapter lives on the port's control lines: opening the port powers it up.
+    SimDs2480bDevice(sim::Ds2480bFrontEnd& chip, int baud) : SimTransport(chip, baud) { chip.powerUp(); }
+
+private:
+    void Deliver(std::span<const std::uint8_t> bytes) override { frontEnd_.write(bytes, baud_); }
+};
+
 class SimBench {
 public:
     SimBench()
     {
         wb::SetClock(&clock);
-        wb::SetPortOpener([this](const std::string& name, const wb::LineSettings&) -> wb::PortOpenResult {
+        wb::SetPortOpener([this](const std::string& name, const wb::LineSettings& line) -> wb::PortOpenResult {
             if (name == kSimPort)
                 return {std::make_unique<SimPortDevice>(gateway), 0, {}};
             if (name == kSimPassivePort)
-                return {std::make_unique<SimPassiveDevice>(passive), 0, {}};
+                return {std::make_unique<SimPassiveDevice>(passive, line.baud), 0, {}};
+            if (name == kSimDs2480bPort)
+                return {std::make_unique<SimDs2480bDevice>(ds2480b, line.baud), 0, {}};
             return {nullptr, 2, "no such simulated port"};
         });
     }
@@ -124,6 +137,7 @@ public:
     sim::Bus bus{simClock};
     sim::GatewayFrontEnd gateway{bus};
     sim::PassiveFrontEnd passive{bus};
+    sim::Ds2480bFrontEnd ds2480b{bus};
 };
 
 } // namespace wbtest
