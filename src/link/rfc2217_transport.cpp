@@ -49,11 +49,13 @@ public:
             reason = "the server refuses the COM-PORT option (RFC 2217)";
             return false;
         }
+        // Servers do not always confirm the modem lines (ser2net does not where the device has
+        // none, as a pseudo-terminal), so those are set without waiting.
         const bool set = Command(CpSetDataSize, {8}) && Command(CpSetParity, {ParityNone}) &&
                          Command(CpSetStopSize, {static_cast<std::uint8_t>(line.stopBits == 2 ? 2 : 1)}) &&
                          Command(CpSetControl, {ControlNoFlow}) &&
-                         Command(CpSetControl, {line.powerLines ? DtrOn : DtrOff}) &&
-                         Command(CpSetControl, {line.powerLines ? RtsOn : RtsOff}) && SetBaudRate(line.baud);
+                         Command(CpSetControl, {line.powerLines ? DtrOn : DtrOff}, false) &&
+                         Command(CpSetControl, {line.powerLines ? RtsOn : RtsOff}, false) && SetBaudRate(line.baud);
         if (!set) {
             failure = Connected() ? MsgSetParametersFailed : MsgPortNotAvailable;
             reason = Connected() ? "the server did not confirm the line settings" : "the connection was closed";
@@ -129,7 +131,7 @@ private:
     }
 
     // One COM-PORT command, its value bytes escaped, and the wait for the server's answer.
-    bool Command(std::uint8_t code, std::initializer_list<std::uint8_t> value)
+    bool Command(std::uint8_t code, std::initializer_list<std::uint8_t> value, bool awaitAnswer = true)
     {
         std::vector<std::uint8_t> out{Iac, Sb, OptComPort, code};
         for (std::uint8_t v : value) {
@@ -140,7 +142,7 @@ private:
         out.push_back(Iac);
         out.push_back(Se);
         const auto answersBefore = answers_[code];
-        return SendRaw(out) && WaitUntil([&] { return answers_[code] != answersBefore; });
+        return SendRaw(out) && (!awaitAnswer || WaitUntil([&] { return answers_[code] != answersBefore; }));
     }
 
     template <class Done>

@@ -27,6 +27,7 @@ public:
 
     bool Write(const std::uint8_t* data, int length, int timeoutMs) override
     {
+        ClearPassingError();
         if (port_->write(reinterpret_cast<const char*>(data), length) != length)
             return false;
         while (port_->bytesToWrite() > 0)
@@ -40,8 +41,7 @@ public:
         // Pulls whatever the driver holds into the port's buffer without blocking; a line
         // error is cleared here as every poll clears it.
         port_->waitForReadyRead(0);
-        if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::ResourceError)
-            port_->clearError();
+        ClearPassingError();
         return static_cast<int>(port_->bytesAvailable());
     }
 
@@ -58,8 +58,7 @@ public:
         const QDeadlineTimer deadline(timeoutMs);
         for (;;) {
             port_->waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
-            if (port_->error() == QSerialPort::TimeoutError)
-                port_->clearError();
+            ClearPassingError();
             if (port_->bytesAvailable() > 0)
                 return true;
             if (deadline.hasExpired() || port_->error() == QSerialPort::ResourceError)
@@ -78,9 +77,18 @@ public:
         port_->waitForReadyRead(0);
         port_->clear(QSerialPort::Input);
         port_->readAll();
+        ClearPassingError();
     }
 
 private:
+    // A wait that timed out or a line error leaves its mark on the port, which would fail the
+    // next write; only a vanished device (a resource error) stays.
+    void ClearPassingError()
+    {
+        if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::ResourceError)
+            port_->clearError();
+    }
+
     // A new speed applies to characters still in the driver's queue: let them leave first.
     void Drain()
     {

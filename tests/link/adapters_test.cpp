@@ -109,6 +109,9 @@ TEST_P(Adapters, CarryTheWorkoutWithTheGatewaysPacketsAndTheirOwnPacing)
     ASSERT_TRUE(reference.result.allOk);
     LoadWorkoutBus();
     Open();
+    if (GetParam().settings.adapter == AdapterKind::Ds2480b) {
+        EXPECT_EQ(bench.ds2480b.baud(), 115200) << "the DS2480B is moved to its fastest rate once detected";
+    }
     const WorkoutResult r = RunWorkout();
 
     EXPECT_TRUE(r.allOk);
