@@ -92,7 +92,8 @@ int ScanBus()
             return abort(MsgLoadingError);
         // Where devices disagree: 1 at the last pass's last zero, 0 beyond it, and before it
         // the bit the previous pass took, with the byte's higher bits above it. The adapter may
-        // ask for every bit before the first is read, so the previous pass's code is kept.
+        // ask for every bit before the first is read, so the previous pass's code is kept; up
+        // to the last zero the pass retraces the previous one.
         const std::array<std::uint8_t, 8> previous = rom;
         const int discrepancyBefore = lastDiscrepancy;
         const auto choice = [&](int j) -> std::uint8_t {
@@ -104,7 +105,7 @@ int ScanBus()
         };
         bool twoOnes = false;
         bool userCancelled = false;
-        const RunEnd end = SearchRun(choice, [&](const SearchBit& bit) {
+        const RunEnd end = SearchRun({choice, discrepancyBefore + 1}, [&](const SearchBit& bit) {
             const int j = bit.index;
             if (bit.id && bit.complement) {
                 twoOnes = true;

@@ -40,9 +40,9 @@ public:
     virtual RunEnd ReadRun(std::uint32_t count, const ReadEach& each) = 0;
     virtual RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each) = 0;
     // The 64 bits of a Search ROM pass, Search ROM already sent: for each bit its two reads
-    // and the direction write (the bit read where the devices agree, else choice(j)), then
-    // each(bit); a pair of ones is reported with nothing written and ends the pass.
-    virtual RunEnd SearchRun(const SearchChoice& choice, const SearchEach& each) = 0;
+    // and the direction write (the bit read where the devices agree, else path.choice(j)),
+    // then each(bit); a pair of ones is reported with nothing written and ends the pass.
+    virtual RunEnd SearchRun(const SearchPath& path, const SearchEach& each) = 0;
 
     // Whether a pause the drivers ask for is really taken.
     virtual bool KeepsPause(int ms) const = 0;

@@ -162,12 +162,12 @@ public:
     // The accelerator takes the preferred direction of every bit (the bit 1 of each pair of a
     // request character) and answers, per bit, the direction it took and whether the devices
     // disagreed there (or none answered: then it takes 1 from there on).
-    RunEnd SearchRun(const SearchChoice& choice, const SearchEach& each) override
+    RunEnd SearchRun(const SearchPath& path, const SearchEach& each) override
     {
         std::array<std::uint8_t, 16> request{};
         std::array<bool, 64> preferred{};
         for (int j = 0; j < 64; ++j) {
-            preferred[static_cast<std::size_t>(j)] = choice(j) & 1u;
+            preferred[static_cast<std::size_t>(j)] = path.choice(j) & 1u;
             if (preferred[static_cast<std::size_t>(j)])
                 request[static_cast<std::size_t>(j / 4)] |= static_cast<std::uint8_t>(1u << (2 * (j % 4) + 1));
         }
@@ -209,7 +209,7 @@ public:
             if (j < silentFrom) {
                 bit.id = !discrepancy(j) && taken(j);
                 bit.complement = !discrepancy(j) && !taken(j);
-                bit.direction = discrepancy(j) ? choice(j) : static_cast<std::uint8_t>(taken(j));
+                bit.direction = discrepancy(j) ? path.choice(j) : static_cast<std::uint8_t>(taken(j));
             }
             for (bool read : {bit.id, bit.complement}) {
                 TracePacket({0x64});

@@ -30,8 +30,14 @@ struct SearchBit {
     std::uint8_t direction = 0;
 };
 
-// The direction byte to write at bit j when both values are present on the bus.
-using SearchChoice = std::function<std::uint8_t(int)>;
+// The path a search pass takes where both values are present on the bus: choice(j) is the
+// direction byte to write at bit j. The bits before `followed` retrace the previous pass, so
+// while the bus is as it was their directions are choice(j) whatever is read: an adapter may
+// send them before it has read the bits.
+struct SearchPath {
+    std::function<std::uint8_t(int)> choice;
+    int followed = 0;
+};
 using SearchEach = std::function<bool(const SearchBit&)>;
 
 } // namespace wb

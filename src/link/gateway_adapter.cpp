@@ -88,7 +88,7 @@ public:
     }
 
     // Three packets a bit, 1 ms after each, the direction byte written as chosen.
-    RunEnd SearchRun(const SearchChoice& choice, const SearchEach& each) override
+    RunEnd SearchRun(const SearchPath& path, const SearchEach& each) override
     {
         for (int j = 0; j < 64; ++j) {
             SearchBit bit{j, false, false, 0};
@@ -99,7 +99,7 @@ public:
                 each(bit);
                 return RunEnd::Stopped;
             }
-            bit.direction = bit.id != bit.complement ? static_cast<std::uint8_t>(bit.id) : choice(j);
+            bit.direction = bit.id != bit.complement ? static_cast<std::uint8_t>(bit.id) : path.choice(j);
             if (!Send(CmdWriteBit(bit.direction)))
                 return RunEnd::SendFailed;
             Pause(1);

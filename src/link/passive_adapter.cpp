@@ -3,6 +3,7 @@
 #include "link/adapter_commands.h"
 #include "link/echo_line.h"
 #include "link/link_trace.h"
+#include "link/passive_search.h"
 
 #include <vector>
 
@@ -137,51 +138,11 @@ public:
             });
     }
 
-    // The direction slot of one bit leaves together with the two read slots of the next, so a
-    // bit costs one turnaround of the line.
-    RunEnd SearchRun(const SearchChoice& choice, const SearchEach& each) override
+    RunEnd SearchRun(const SearchPath& path, const SearchEach& each) override
     {
-        SearchBit previous;
-        bool havePrevious = false;
-        for (int j = 0; j <= 64; ++j) {
-            std::vector<std::uint8_t> out;
-            if (havePrevious)
-                out.push_back(SlotChar(previous.direction & 1u));
-            if (j < 64)
-                out.insert(out.end(), {ReleaseSlot, ReleaseSlot});
-            if (!line_.Put(out.data(), static_cast<int>(out.size())))
-                return RunEnd::SendFailed;
-            std::uint8_t echo = 0;
-            if (havePrevious) {
-                if (!line_.Take(echo))
-                    return RunEnd::NoReply;
-                TracePacket({0x63, previous.direction});
-                if (!each(previous)) {
-                    for (std::size_t k = 1; k < out.size(); ++k)
-                        if (!line_.Take(echo))
-                            return RunEnd::NoReply;
-                    return RunEnd::Stopped;
-                }
-            }
-            if (j == 64)
-                break;
-            SearchBit bit{j, false, false, 0};
-            for (bool* read : {&bit.id, &bit.complement}) {
-                if (!line_.Take(echo))
-                    return RunEnd::NoReply;
-                *read = echo & 1u;
-                TracePacket({0x64});
-                TraceReply(*read ? 0xFF : ReplyBitZero);
-            }
-            if (bit.id && bit.complement) {
-                each(bit);
-                return RunEnd::Stopped;
-            }
-            bit.direction = bit.id != bit.complement ? static_cast<std::uint8_t>(bit.id) : choice(j);
-            previous = bit;
-            havePrevious = true;
-        }
-        return RunEnd::Done;
+        return PassiveSearch(line_, path, each, [this] {
+            return Send(CmdReset()) && Send(CmdWriteByte(0xF0)) ? RunEnd::Done : RunEnd::SendFailed;
+        });
     }
 
     bool KeepsPause(int ms) const override { return ms >= ChipWorkPauseMs; }

@@ -98,9 +98,9 @@ RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each
     return link ? link->WriteRun(count, byteAt, each) : RunEnd::SendFailed;
 }
 
-RunEnd SearchRun(const SearchChoice& choice, const SearchEach& each)
+RunEnd SearchRun(const SearchPath& path, const SearchEach& each)
 {
-    return link ? link->SearchRun(choice, each) : RunEnd::SendFailed;
+    return link ? link->SearchRun(path, each) : RunEnd::SendFailed;
 }
 
 bool LinkKeepsPause(int ms)

@@ -53,11 +53,11 @@ RunEnd ReadRun(std::uint32_t count, const ReadEach& each);
 RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each);
 
 // One Search ROM pass after the Search ROM command: for every bit the two reads and the
-// direction write, the direction being the bit read where the devices agree and choice(j)
-// where both values are present; `each` once the bit's direction went out. A bit that no
+// direction write, the direction being the bit read where the devices agree and
+// path.choice(j) where both values are present; `each` once the bit's direction went out. A bit that no
 // device answered (both reads 1) is passed to `each` with nothing written and ends the pass.
 // On the gateway each bit is CmdReadBit, 1 ms, the reply, twice, then CmdWriteBit, 1 ms.
-RunEnd SearchRun(const SearchChoice& choice, const SearchEach& each);
+RunEnd SearchRun(const SearchPath& path, const SearchEach& each);
 
 // Whether the adapter in use takes a pause of ms milliseconds that a caller asks for: the
 // gateway takes every pause (with fast reads, none from a read-type packet to the next write),

@@ -193,6 +193,40 @@ TEST_P(Adapters, SearchOfAnEmptyBusEndsWithTwoOnes)
     EXPECT_EQ(disconnects, 1);
 }
 
+// The bus is not what the previous pass found, or a code fails its CRC: an adapter that sent
+// directions ahead of the reads must still end as the gateway does.
+TEST_P(Adapters, SearchOfABusThatChangedEndsAsOnTheGateway)
+{
+    const sim::Rom a = sim::makeRom(0x28, {0x01, 0, 0, 0, 0, 0});
+    const sim::Rom b = sim::makeRom(0x28, {0x81, 0, 0, 0, 0, 0}); // differs from a at bit 15 only
+    sim::Rom badCrc = sim::makeRom(0x2D, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60});
+    badCrc[7] ^= 0x10;
+    const std::string okLine = "CRC8 \xD0\x9E\xD0\xBA.";
+
+    // b leaves the bus once a is listed: the next pass finds a again, with no discrepancy left.
+    bench.add(a);
+    bench.add(b);
+    Open();
+    wb::SetLogSink([&](const std::string& line) {
+        log.push_back(line);
+        if (line == okLine && log.size() == 2)
+            bench.bus.detach(b);
+    });
+    EXPECT_EQ(wb::ScanBus(), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"1-wire device search started.", okLine, okLine,
+                                             "1-wire device search completed successfully."}));
+    ASSERT_EQ(wb::DeviceList().size(), 2u);
+    EXPECT_EQ(wb::DeviceList()[1].rom, wb::DeviceList()[0].rom);
+    EXPECT_EQ(wb::DeviceList()[0].rom.substr(0, 5), "28 01");
+
+    // A code whose last byte is not its CRC is read to its end and refused.
+    bench.bus.detach(a);
+    bench.add(badCrc);
+    log.clear();
+    EXPECT_EQ(wb::ScanBus(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"1-wire device search started.", "CRC8 Error.", "The COM-port is close."}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Link, Adapters, ::testing::ValuesIn(kAdapters),
                          [](const ::testing::TestParamInfo<AdapterCase>& p) { return std::string(p.param.name); });
 
