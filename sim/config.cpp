@@ -88,6 +88,8 @@ public:
         return child.get();
     }
 
+    bool has(std::string_view field) const override { return entry_.contains(std::string(field)); }
+
     // Fields present in the entry (or an object read from it) that nobody asked for.
     void rejectUnread() const
     {

@@ -26,6 +26,12 @@ public:
         (void)field;
         return nullptr;
     }
+    // Whether the field is there at all, whatever it holds.
+    virtual bool has(std::string_view field) const
+    {
+        (void)field;
+        return false;
+    }
 };
 
 // Options with no fields, for devices built in code.

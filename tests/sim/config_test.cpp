@@ -78,7 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "devices[0].temperature.wave.period: must be more than 0"},
         BadConfig{"wave_typo", R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature":
                     {"wave": {"mean": 20, "amplitude": 1, "period": 9, "phase": 2}}}]})",
-                  "devices[0].temperature.wave.phase: unknown field"}),
+                  "devices[0].temperature.wave.phase: unknown field"},
+        BadConfig{"stuck_beyond", R"({"devices": [{"type": "DS1992", "serial": "010203040506",
+                    "stuck": {"address": "0080"}}]})",
+                  "devices[0].stuck.address: beyond the memory a copy writes (128 bytes)"},
+        BadConfig{"stuck_not_object",
+                  R"({"devices": [{"type": "DS2431", "serial": "010203040506", "stuck": "0010"}]})",
+                  "devices[0].stuck: must be an object"},
+        BadConfig{"stuck_no_memory",
+                  R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "stuck": {"address": "02"}}]})",
+                  "devices[0].stuck: unknown field for this device"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BusConfig, RomGivenWithOrWithoutItsCrc)
