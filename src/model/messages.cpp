@@ -215,12 +215,12 @@ constexpr std::array kMessages{std::to_array<MessageEntry>({
      "Страница %1 (адрес %2): блокнот не прошёл проверку CRC, страница не скопирована."},
     {301, "%1 of %2 pages were written before the operation was cancelled.",
      "До отмены операции записано страниц: %1 из %2."},
-    {302, "%1 bytes of the file lie outside the chip's memory and were skipped.",
+    {302, "Bytes of the file outside the chip's memory, skipped: %1.",
      "Байтов файла вне памяти чипа, пропущено: %1."},
-    {303, "The file is shorter than the chip's memory: its last %1 bytes were left unchanged.",
-     "Файл короче памяти чипа: последние %1 байт памяти оставлены без изменений."},
-    {304, "The file is longer than the chip's memory: its last %1 bytes were skipped.",
-     "Файл длиннее памяти чипа: последние %1 байт файла пропущены."},
+    {303, "The file is shorter than the chip's memory; bytes of the memory left unchanged: %1.",
+     "Файл короче памяти чипа; байтов памяти оставлено без изменений: %1."},
+    {304, "The file is longer than the chip's memory; bytes of the file skipped: %1.",
+     "Файл длиннее памяти чипа; байтов файла пропущено: %1."},
 })};
 
 } // namespace
