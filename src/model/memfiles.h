@@ -68,11 +68,10 @@ struct SaveTarget {
 // "bin" ("hex") in any case: dump.hex saved as BIN is dump.hex.bin.
 SaveTarget SaveAsTarget(std::string_view chosenName, DataFormat filter);
 
-inline constexpr std::string_view kOverwriteQuestion = "Текущий файл будет перезаписан, продолжить?";
-
 // "Save Data to File": with no current file the window asks for a name, as "Save Data to File
-// as..." does; otherwise it asks kOverwriteQuestion (OK/Cancel, empty caption) and on OK saves
-// `target`: BIN for a name ending in "bin" (any case), HEX for any other.
+// as..." does; otherwise it asks whether to overwrite that file (OK/Cancel, in the interface
+// language, naming it) and on OK saves `target`: BIN for a name ending in "bin" (any case), HEX
+// for any other.
 struct SaveRequest {
     enum class Ask { FileName, Overwrite };
     Ask ask;
