@@ -18,6 +18,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/check_text.h"
@@ -80,17 +81,26 @@ inline const std::vector<std::uint8_t>& TailPattern()
     return pattern;
 }
 
+// True when `line` is `text` with each of its places %1 to %9 filled by something non-empty.
+inline bool FillsPlaces(std::string_view text, std::string_view line)
+{
+    if (text.empty())
+        return line.empty();
+    if (text.size() >= 2 && text[0] == '%' && text[1] >= '1' && text[1] <= '9') {
+        for (std::size_t n = 1; n <= line.size(); ++n)
+            if (FillsPlaces(text.substr(2), line.substr(n)))
+                return true;
+        return false;
+    }
+    return !line.empty() && line[0] == text[0] && FillsPlaces(text.substr(1), line.substr(1));
+}
+
 inline bool IsKnownMessage(const std::string& line)
 {
-    static const std::set<std::string, std::less<>> known = [] {
-        std::set<std::string, std::less<>> texts;
-        for (const auto& entry : wb::MessageTable()) {
-            texts.emplace(entry.english);
-            texts.emplace(entry.russian);
-        }
-        return texts;
-    }();
-    return known.count(line) != 0;
+    for (const auto& entry : wb::MessageTable())
+        if (FillsPlaces(entry.english, line) || FillsPlaces(entry.russian, line))
+            return true;
+    return false;
 }
 
 // Empty when every invariant holds; otherwise the first one broken.
@@ -159,8 +169,16 @@ WB_FUZZ_UNCOVERED inline std::string CheckDataFileLoad(std::span<const std::uint
         if (log.size() != 2 || outcome.current)
             return what + "a chip without memory should only be refused";
     } else if (!hex) {
-        if (log.size() != 1 || !outcome.current)
-            return what + "a BIN load should log one line and make the file current";
+        std::size_t image = 0;
+        for (unsigned n = 1; n <= chip.fileAreas; ++n)
+            image += wb::Area(n)->length;
+        // One more line tells a file of another size: the bytes left unchanged or skipped.
+        std::vector<std::string> lines{std::string(*wb::MessageText(22, 0))};
+        if (file.size() != image)
+            lines.push_back(wb::FillIn(*wb::MessageText(file.size() < image ? 303 : 304, 0),
+                                          {std::to_string(file.size() < image ? image - file.size() : file.size() - image)}));
+        if (log != lines || !outcome.current)
+            return what + "a BIN load should log its line (and the size line) and make the file current";
         std::size_t offset = 0;
         for (unsigned n = 1; n <= chip.fileAreas; ++n) {
             const wb::MemoryArea& area = *wb::Area(n);

@@ -7,6 +7,7 @@
 #include "model/chip_layouts.h"
 #include "model/chipfunctions.h"
 #include "model/messages.h"
+#include "model/ui_texts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -91,6 +92,11 @@ ChipPage::ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent) : QFra
         tabSheets_[i] = new QWidget;
         tabSheets_[i]->setObjectName(QString("TabSheet%1").arg(i + 1));
         PageControl1->addTab(tabSheets_[i], QString("Page %1").arg(i + 1));
+    }
+    // Two working copies of the chip's data: say so where the user meets them.
+    for (int i = 0; i < 2; ++i) {
+        const std::string_view tip = UiText(i == 0 ? "tab.page1.tooltip" : "tab.page2.tooltip");
+        PageControl1->setTabToolTip(i, QText(tip));
     }
     for (unsigned view = 1; view <= kViewCount; ++view) {
         QWidget* sheet = tabSheets_[(view - 1) % 2]; // odd views on "Page 1"
@@ -250,7 +256,6 @@ void ChipPage::LayoutChipPage(std::uint8_t code)
 
 void ChipPage::HideChipPage()
 {
-    hide();
     neighbours_.Panel3->hide();
     for (QWidget* w : buttons_)
         w->hide();
@@ -265,7 +270,6 @@ void ChipPage::HideChipPage()
         w->hide();
     // No polling tick may run against a page being rebuilt.
     neighbours_.Timer1->stop();
-    RichEdit9->hide();
     for (QCheckBox* box : checkBoxes_) {
         box->setChecked(false);
         box->hide();
@@ -287,7 +291,6 @@ void ChipPage::ShowChipPage()
         CurrentDialogs().errorBox(nullptr, "Error", MissingPictureText());
         neighbours_.Image1->clear();
     }
-    RichEdit9->show();
 }
 
 void ChipPage::EnableChipButtons()
@@ -305,6 +308,11 @@ void ChipPage::DisableChipButtons()
 QPushButton* ChipPage::OperationButton(int number) const
 {
     return number >= 4 && number <= 12 ? buttons_[number - 4] : nullptr;
+}
+
+QString ChipPage::TabText(int index) const
+{
+    return PageControl1->tabText(index);
 }
 
 int ChipPage::TabIndex() const

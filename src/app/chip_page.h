@@ -44,11 +44,12 @@ public:
     // views (every view shown starts as an all-FF dump), log its hint, show the page. A code
     // without a layout shows only the log, at the page's previous height.
     void LayoutChipPage(std::uint8_t code);
-    // Hides the page, the file-name panel and every control, unchecks the check boxes and
-    // stops the polling timer. Captions and texts stay.
+    // Hides the file-name panel and every control but the log, unchecks the check boxes and
+    // stops the polling timer. Captions and texts stay. The log stays visible: failures before
+    // any chip page (a refused Connect, an empty bus) are read where they happen.
     void HideChipPage();
-    // Shows the page and the file-name panel, the chip's name, and its connection picture from
-    // the current directory (a box says so when there is none).
+    // Shows the page's controls and the file-name panel, the chip's name, and its connection
+    // picture from the current directory (a box says so when there is none).
     void ShowChipPage();
     void EnableChipButtons();
     void DisableChipButtons();
@@ -58,6 +59,9 @@ public:
     QPushButton* OperationButton(int number) const;
     // Page pixels per base pixel of the layouts, down the page (1 when the font fits them).
     double ScaleDown() const { return scaleY_; }
+
+    // The caption of tab page 0 ("Page 1") or 1 ("Page 2").
+    QString TabText(int index) const;
 
     // HexViews: views 1 to 8 on the tab pages.
     int TabIndex() const override;

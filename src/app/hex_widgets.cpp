@@ -35,6 +35,14 @@ std::optional<Key> KeyOf(const QKeyEvent& event)
         return Key::Press(Key::Kind::Up);
     case Qt::Key_Down:
         return Key::Press(Key::Kind::Down);
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return Key::Press(Key::Kind::Navigation);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return Key::Press(Key::Kind::FocusMove);
     case Qt::Key_Backspace:
         return Key::Press(Key::Kind::Backspace);
     case Qt::Key_Delete:
@@ -42,6 +50,9 @@ std::optional<Key> KeyOf(const QKeyEvent& event)
     default:
         break;
     }
+    // Copying out and selecting everything never write.
+    if (event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll))
+        return Key::Press(Key::Kind::Navigation);
     const QList<uint> typed = event.text().toUcs4();
     if (!typed.isEmpty())
         return Key::Typing(static_cast<char32_t>(typed.front()));
@@ -87,6 +98,9 @@ void HexLineEdit::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
+    // A click between two bytes means the byte after it.
+    if (rules_ == Rules::RomField && event->button() == Qt::LeftButton && !hasSelectedText())
+        setCursorPosition(RomFieldClickCaret(cursorPosition()));
 }
 
 void HexLineEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -117,6 +131,15 @@ HexView::HexView(unsigned view, QWidget* parent) : QPlainTextEdit(parent), view_
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     document()->setDocumentMargin(2);
+    setTabChangesFocus(true);
+}
+
+void HexView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    // A click between two bytes means the byte after it.
+    if (event->button() == Qt::LeftButton && !textCursor().hasSelection())
+        SetModelCaret(HexViewClickCaret(ModelCaret()));
 }
 
 std::string HexView::ModelText() const

@@ -1,8 +1,9 @@
 #pragma once
 // The overwrite-only hex fields: the ROM field and the one-byte fields (HexLineEdit) and the
 // eight hex views (HexView). Every key but the four arrows goes through the key rules of
-// model/hexedit.h and is consumed, so the widget itself never inserts, deletes, pastes or
-// undoes; the arrows keep the widget's own caret movement, and the mouse may select freely.
+// model/hexedit.h; what they consume the widget itself never sees, so it never inserts,
+// deletes, pastes or undoes. Keys that only move (arrows, Home, End, Page Up/Down, Tab) keep
+// the widget's own behaviour, and the mouse may select freely.
 #include "model/hexedit.h"
 
 #include <QLineEdit>
@@ -56,6 +57,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void Apply(const EditResult& result);

@@ -1,13 +1,18 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/bus_thread.h"
+#include "app/gui_page.h"
+#include "app/input_gate.h"
 #include "app/chip_page.h"
 #include "app/dialogs.h"
 #include "app/hex_widgets.h"
 #include "app/port_box.h"
 #include "app/progress_window.h"
+#include "bus/family_table.h"
 #include "bus/wirefunctions.h"
 #include "drivers/ds18b20.h"
+#include "link/cancel.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
 #include "model/hexview.h"
@@ -16,6 +21,7 @@
 #include "model/messages.h"
 #include "model/settings.h"
 #include "model/ui_hooks.h"
+#include "model/ui_texts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,6 +51,12 @@ constexpr MessageId MsgRomLineNotSelected = 1;
 constexpr MessageId MsgPortNotAvailable = 2;
 constexpr MessageId MsgPortOpen = 4;
 constexpr MessageId MsgPortClosed = 5;
+constexpr MessageId MsgCancelled = 115;
+
+QString Q(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Courier New's metrics; Liberation Mono is its free twin.
 QFont FixedFont(int points = 9)
@@ -57,7 +69,7 @@ QFont FixedFont(int points = 9)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), bus_(new BusThread(this))
 {
     setObjectName("Form1");
     setWindowTitle("Wirebench v.3.0");
@@ -83,15 +95,27 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Timer1.setInterval(2000);
     AboutBox_ = new TAboutBox(this);
 
-    SetLogSink([this](const std::string& line) { Panel2->Log()->appendPlainText(QString::fromStdString(line)); });
-    SetDisconnectHook([this] { Disconnect(); });
+    // Lines come from the bus thread as well; they reach the log in the order they were sent.
+    SetLogSink([this](const std::string& line) {
+        const QString text = QString::fromStdString(line);
+        PostToGuiThread([this, text] { AppendLogLine(text); });
+    });
+    // A failed exchange on the bus thread closes the port there, where it lives.
+    SetDisconnectHook([this] {
+        if (OnGuiThreadNow()) {
+            Disconnect();
+            return;
+        }
+        ClosePort();
+        PostToGuiThread([this] { ShowDisconnected(); });
+        SendMsg(MsgPortClosed);
+    });
     InstallProgressWindow(this);
 
     // Start-up, in its order: no port, no chip, page hidden, only Connect enabled, the list's
     // headers, then the settings and the language.
-    ClosePort();
     CurrentChip = 0;
-    Panel2->hide();
+    Panel2->HideChipPage(); // the log alone, visible from the start
     Panel3->hide();
     Timer1.stop();
     Button1->setEnabled(true);
@@ -105,8 +129,39 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    EndProgressWindow();
     ResetUiHooks();
     SetLogSink(nullptr);
+    delete bus_; // closes the port on its own thread first
+}
+
+void TForm1::AppendLogLine(const QString& line)
+{
+    Panel2->Log()->appendPlainText(line);
+}
+
+bool TForm1::OperationBusy() const
+{
+    return bus_->Busy();
+}
+
+bool TForm1::RunJob(const std::function<void()>& job, std::vector<QWidget*> allowed)
+{
+    if (bus_->Busy())
+        return false;
+    bool closeHeldBack = false;
+    {
+        InputGate gate(this, std::move(allowed));
+        bus_->Run(job);
+        closeHeldBack = gate.CloseHeldBack();
+    }
+    EndProgressWindow();
+    // A close asked for during the job cancelled it; the window closes now that it ended.
+    if (closeHeldBack || closeAfterJob_) {
+        closeAfterJob_ = false;
+        close();
+    }
+    return true;
 }
 
 void TForm1::BuildTopPanel()
@@ -185,7 +240,9 @@ void TForm1::BuildTopPanel()
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TForm1::ComboBox1Change);
+    // Only a committed choice changes the port: typing a name alone does not drop a connection.
+    connect(ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Change);
+    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &TForm1::ComboBox1Change);
 }
 
 void TForm1::BuildChipPage()
@@ -206,12 +263,69 @@ void TForm1::BuildChipPage()
 
 void TForm1::OperationButtonClick(int button)
 {
-    RunRecipe(button, *this);
+    if (bus_->Busy()) {
+        // Stop Cyclic Polling is the one button a polling tick lets through: it cuts the tick's
+        // wait short, and polling stops once the tick has ended.
+        if (tickRunning_ && button == 8 && !DescribeRecipe(button).addressesDevice) {
+            stopAfterTick_ = true;
+            RequestCancel();
+        }
+        return;
+    }
+    if (!HasRecipe(button))
+        return;
+    if (!ConfirmBeforeRecipe(button)) {
+        SendMsg(MsgCancelled);
+        return;
+    }
+    GuiPage page(*this);
+    RunJob([&] { RunRecipe(button, page); });
+}
+
+bool TForm1::ConfirmBeforeRecipe(int button)
+{
+    const RecipeEffect effect = DescribeRecipe(button);
+    // Nothing reaches a device without a connection: the recipe says so itself.
+    if (!effect.addressesDevice || !PortIsOpen())
+        return true;
+    const QString rom = Edit3->text().left(23);
+    const auto family = static_cast<std::uint8_t>(rom.left(2).toUInt(nullptr, 16));
+    const QString chip = QString::fromStdString(CurrentChipInfo.name);
+    const QString command = Panel2->OperationButton(button)->text().replace("&&", "&");
+    if (family != CurrentChip) {
+        const bool noDevice = rom.compare("FF FF FF FF FF FF FF FF", Qt::CaseInsensitive) == 0;
+        const std::string text =
+            noDevice ? FillIn(UiText("question.noDevice"), {chip.toStdString(), command.toStdString()})
+                     : FillIn(UiText("question.wrongDevice"),
+                              {rom.left(2).toUpper().toStdString(), std::string(FamilyDescription(family)),
+                               chip.toStdString(), command.toStdString()});
+        if (!CurrentDialogs().question(this, Q(UiText("question.wrongDevice.title")), QString::fromStdString(text)))
+            return false;
+    }
+    if (effect.wholeArea != 0) {
+        const std::string text = FillIn(
+            UiText("question.wholeWrite"),
+            {std::to_string(Area(effect.wholeArea)->length), Panel2->TabText(Panel2->TabIndex()).toStdString(),
+             chip.toStdString(), rom.toStdString()});
+        if (!CurrentDialogs().question(this, Q(UiText("question.wholeWrite.title")), QString::fromStdString(text)))
+            return false;
+    }
+    return true;
 }
 
 void TForm1::Timer1Timer()
 {
-    PollingTick(*this);
+    if (bus_->Busy())
+        return; // never inside another operation; the timer stays as it was and ticks again
+    GuiPage page(*this);
+    tickRunning_ = true;
+    stopAfterTick_ = false;
+    RunJob([&] { PollingTick(page); }, {Panel2->OperationButton(8)});
+    tickRunning_ = false;
+    if (stopAfterTick_) {
+        stopAfterTick_ = false;
+        RunRecipe(8, *this); // logs 123 and 104, sends nothing
+    }
 }
 
 HexViews& TForm1::Views()
@@ -274,6 +388,7 @@ void TForm1::BuildMenus()
     connect(AddAction(file, "Save1", "Save Data to File"), &QAction::triggered, this, &TForm1::Save1Click);
     connect(AddAction(file, "Saveas1", "Save Data to File as..."), &QAction::triggered, this, &TForm1::Saveas1Click);
     connect(AddAction(file, "SaveLogas1", "Save Log as..."), &QAction::triggered, this, &TForm1::SaveLogas1Click);
+    connect(AddAction(file, "ClearLog1", "Clear Log"), &QAction::triggered, this, &TForm1::ClearLog1Click);
     file->addSeparator();
     connect(AddAction(file, "Exit1", "Exit"), &QAction::triggered, this, &TForm1::Exit1Click);
 
@@ -313,26 +428,37 @@ void TForm1::ApplyLanguage()
 
 void TForm1::Connect()
 {
-    OpenPort(PortDeviceName(ComboBox1->currentText().toStdString()));
+    const QString port = ComboBox1->currentText();
+    const std::string device = PortDeviceName(port.toStdString());
+    RunJob([&] { OpenPort(device); });
     if (!PortIsOpen()) {
         SendMsg(MsgPortNotAvailable);
         return;
     }
+    openPort_ = port;
     Button1->setEnabled(false);
     Button2->setEnabled(true);
     Button3->setEnabled(true);
     EnableChipButtons();
     SendMsg(MsgPortOpen);
+    // What a user does next: scan. The port box keeps its text unselected.
+    Button3->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::Disconnect()
 {
-    ClosePort();
+    RunJob([] { ClosePort(); });
+    ShowDisconnected();
+    SendMsg(MsgPortClosed);
+}
+
+void TForm1::ShowDisconnected()
+{
+    openPort_.clear();
     Button1->setEnabled(true);
     Button2->setEnabled(false);
     Button3->setEnabled(false);
     DisableChipButtons();
-    SendMsg(MsgPortClosed);
 }
 
 void TForm1::EnableChipButtons()
@@ -357,7 +483,9 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    const int count = ScanBus();
+    int count = 0;
+    if (!RunJob([&] { count = ScanBus(); }))
+        return;
     RenderDeviceList(true);
     Edit2->setText(QString::number(count));
 }
@@ -384,7 +512,7 @@ void TForm1::RenderDeviceList(bool afterSearch)
 
 void TForm1::ComboBox1Change()
 {
-    if (PortIsOpen())
+    if (PortIsOpen() && ComboBox1->currentText() != openPort_)
         Disconnect();
 }
 
@@ -404,7 +532,9 @@ void TForm1::Select1Click()
 
 void TForm1::ChipSelectClick(std::uint8_t code)
 {
-    Panel2->Log()->clear();
+    // A new section of the log, not a new log: what happened before stays readable.
+    if (!Panel2->Log()->document()->isEmpty())
+        Panel2->Log()->appendPlainText(QString());
     SelectChip(code);
     PrepareAreas(code);
     Panel2->LayoutChipPage(code);
@@ -434,7 +564,7 @@ void TForm1::Save1Click()
         Saveas1Click();
         return;
     }
-    const QString question = QString::fromUtf8(kOverwriteQuestion.data(), static_cast<qsizetype>(kOverwriteQuestion.size()));
+    const QString question = QString::fromStdString(FillIn(UiText("question.overwrite"), {request.target.fileName}));
     if (!CurrentDialogs().confirm(this, QString(), question))
         return;
     FileDone(request.target.fileName, SaveDataFile(request.target, *Panel2));
@@ -453,6 +583,8 @@ void TForm1::Saveas1Click()
 
 void TForm1::Exit1Click()
 {
+    if (bus_->Busy())
+        return;
     if (PortIsOpen())
         Disconnect();
     if (const auto error = SaveOptions()) {
@@ -465,9 +597,16 @@ void TForm1::Exit1Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A running operation is asked to stop first; the window closes once it has.
+    if (bus_->Busy()) {
+        RequestCancel();
+        closeAfterJob_ = true;
+        event->ignore();
+        return;
+    }
     // Only File, Exit saves the settings; the title bar's close just ends the program.
     if (!exiting_)
-        ClosePort();
+        RunJob([] { ClosePort(); });
     AboutBox_->hide();
     event->accept();
 }
@@ -491,9 +630,15 @@ void TForm1::Lang2Click()
     ApplyLanguage();
 }
 
+void TForm1::ClearLog1Click()
+{
+    Panel2->Log()->clear();
+}
+
 void TForm1::SaveLogas1Click()
 {
-    const QString name = CurrentDialogs().saveFileName(this, "*.bin;;*.hex", nullptr);
+    // Text files, and the name exactly as chosen: nothing is added to it.
+    const QString name = CurrentDialogs().saveFileName(this, Q(UiText("filter.log")), nullptr);
     if (name.isEmpty())
         return;
     QString text;

@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -22,6 +24,7 @@ class QTableWidget;
 
 namespace wb {
 
+class BusThread;
 class ChipPage;
 struct FileOutcome;
 class HexLineEdit;
@@ -35,6 +38,7 @@ public:
     ~TForm1() override;
 
     void Connect();
+    // Closes the port (on the bus thread), resets the connection's buttons, logs 5.
     void Disconnect();
     void ApplyLanguage();
     void EnableChipButtons();
@@ -43,6 +47,8 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    // A committed change of port (a choice from the list, or Enter on a name that differs from
+    // the open port): the open connection is closed. Typing alone changes nothing.
     void ComboBox1Change();
     void Select1Click();
     // The chip-selection sequence: clear the log, SelectChip, PrepareAreas, LayoutChipPage.
@@ -56,10 +62,13 @@ public:
     void Lang1Click();
     void Lang2Click();
     void SaveLogas1Click();
+    void ClearLog1Click();
     // Button4Click to Button12Click: the button's recipe for the chip type in use.
     void OperationButtonClick(int button);
     // The thermometer polling tick.
     void Timer1Timer();
+    // True while a bus operation runs (on the bus thread).
+    bool OperationBusy() const;
 
     // RecipePage: what the operation recipes read from and write to the window.
     HexViews& Views() override;
@@ -82,6 +91,15 @@ private:
     void RenderDeviceList(bool afterSearch);
     void FileDone(const std::string& fileName, const FileOutcome& outcome);
     QAction* AddAction(QMenu* menu, const char* objectName, const QString& text);
+    // Runs bus work on the bus thread, the window painted and gated meanwhile (only `allowed`
+    // widgets and other windows take input); false when another job runs.
+    bool RunJob(const std::function<void()>& job, std::vector<QWidget*> allowed = {});
+    // The questions before a button's recipe runs: a device of another family, a whole memory
+    // written. False when the user said No.
+    bool ConfirmBeforeRecipe(int button);
+    // The buttons of a closed connection, without the log line.
+    void ShowDisconnected();
+    void AppendLogLine(const QString& line);
 
     QFrame* Panel1;
     QPushButton* Button1;
@@ -103,7 +121,12 @@ private:
 
     QTimer Timer1;
     TAboutBox* AboutBox_;
-    bool exiting_ = false; // File, Exit is closing the window
+    BusThread* bus_;
+    QString openPort_;          // the port text of the open connection
+    bool exiting_ = false;      // File, Exit is closing the window
+    bool tickRunning_ = false;  // a polling tick is the job in progress
+    bool stopAfterTick_ = false; // Stop Cyclic Polling was pressed during a tick
+    bool closeAfterJob_ = false; // the window was closed while a job ran
 };
 
 } // namespace wb

@@ -1,12 +1,14 @@
 #include "app/port_box.h"
 
-#include "default_link.h"
-
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSerialPortInfo>
 #include <QSignalBlocker>
 
-#include <filesystem>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace wb {
 
@@ -18,13 +20,25 @@ PortBox::PortBox(QWidget* parent) : QComboBox(parent)
     setCurrentText("COM1");
 }
 
+QString PortBox::SimulatorLink()
+{
+#ifdef Q_OS_UNIX
+    // Where wirebench-sim links its pty unless told otherwise (its --help says so).
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath("wirebench-sim/port");
+    return QString("/tmp/wirebench-sim-%1/port").arg(::getuid());
+#else
+    return {}; // the simulator serves a pseudo-terminal, which only Unix systems have
+#endif
+}
+
 QString PortBox::SimulatorPort()
 {
-    const auto link = sim::defaultLink();
-    std::error_code ec;
-    // The link outlives a simulator that was killed; its pty does not.
-    if (std::filesystem::exists(link, ec))
-        return QString::fromStdString(link.string());
+    const QString link = SimulatorLink();
+    // The link outlives a simulator that was killed; its pty does not (exists follows it).
+    if (!link.isEmpty() && QFileInfo::exists(link))
+        return link;
     return {};
 }
 

@@ -12,6 +12,8 @@ public:
     explicit PortBox(QWidget* parent = nullptr);
     // Rebuilds the list, keeping the text as it is.
     void RefreshPorts();
+    // Where a simulator started without --link puts its port (nothing where there can be none).
+    static QString SimulatorLink();
     // The simulator's port, or an empty string when no simulator is running.
     static QString SimulatorPort();
 

@@ -1,13 +1,20 @@
 #include "app/progress_window.h"
 
+#include "app/bus_thread.h"
+#include "link/cancel.h"
 #include "model/ui_hooks.h"
+#include "model/ui_texts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace wb {
@@ -15,13 +22,24 @@ namespace wb {
 namespace {
 
 std::unique_ptr<TLBar> current;
+std::atomic<int> lastPosted{-1}; // the bus thread posts a position only when it changes
 
-// Paints now, without the event loop: posted layout and show events are delivered, user input
-// and timers are not.
-void PaintNow(QWidget* w)
+QString Text(std::string_view key)
 {
-    QCoreApplication::sendPostedEvents();
-    w->repaint();
+    const std::string_view text = UiText(key);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Open(QWidget* parent)
+{
+    if (current)
+        return;
+    current = std::make_unique<TLBar>(parent);
+    QPointer<TLBar> window = current.get();
+    QTimer::singleShot(kProgressShowDelayMs, current.get(), [window] {
+        if (window)
+            window->show();
+    });
 }
 
 } // namespace
@@ -31,6 +49,7 @@ TLBar::TLBar(QWidget* parent)
 {
     setObjectName("LBar");
     setWindowTitle(QString());
+    setWindowModality(Qt::ApplicationModal);
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel1");
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -38,11 +57,15 @@ TLBar::TLBar(QWidget* parent)
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    ProgressBar1->setFixedSize(265, 16);
-    ProgressBar1->setTextVisible(false);
-    auto* inner = new QVBoxLayout(panel);
-    inner->setContentsMargins(4, 4, 4, 4);
-    inner->addWidget(ProgressBar1);
+    ProgressBar1->setMinimumSize(265, 16);
+    cancel_ = new QPushButton(Text("progress.cancel"), panel);
+    cancel_->setObjectName("CancelButton");
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &TLBar::Cancel);
+    auto* inner = new QHBoxLayout(panel);
+    inner->setContentsMargins(6, 6, 6, 6);
+    inner->addWidget(ProgressBar1, 1);
+    inner->addWidget(cancel_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     outer->addWidget(panel);
@@ -52,7 +75,6 @@ TLBar::TLBar(QWidget* parent)
 void TLBar::SetPosition(int percent)
 {
     ProgressBar1->setValue(percent);
-    PaintNow(this);
 }
 
 int TLBar::Position() const
@@ -60,12 +82,21 @@ int TLBar::Position() const
     return ProgressBar1->value();
 }
 
+void TLBar::Cancel()
+{
+    RequestCancel();
+    cancel_->setEnabled(false); // asked once; the operation stops at its next safe point
+}
+
 void TLBar::closeEvent(QCloseEvent* event)
 {
     event->ignore();
 }
 
-void TLBar::reject() {}
+void TLBar::reject()
+{
+    Cancel();
+}
 
 TLBar* CurrentProgressWindow()
 {
@@ -74,16 +105,22 @@ TLBar* CurrentProgressWindow()
 
 void InstallProgressWindow(QWidget* parent)
 {
-    SetProgressHooks({[parent] {
-                          current = std::make_unique<TLBar>(parent);
-                          current->show();
-                          PaintNow(current.get());
-                      },
+    SetProgressHooks({[parent] { PostToGuiThread([parent] { Open(parent); }); },
                       [](int percent) {
-                          if (current)
-                              current->SetPosition(percent);
+                          if (lastPosted.exchange(percent) == percent)
+                              return;
+                          PostToGuiThread([percent] {
+                              if (current)
+                                  current->SetPosition(percent);
+                          });
                       },
-                      [] { current.reset(); }});
+                      [] {}});
+}
+
+void EndProgressWindow()
+{
+    current.reset();
+    lastPosted = -1;
 }
 
 } // namespace wb

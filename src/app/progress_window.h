@@ -1,10 +1,15 @@
 #pragma once
-// TLBar: the small window that shows how far a long bus operation has come. It cannot be
-// closed by the user and repaints itself as the position changes without running the event
-// loop, so no click or timer tick can start anything inside a bus operation.
+// TLBar: the small window that shows how far a long bus operation has come, with a Cancel
+// button that asks the operation to stop at its next safe point (between two exchanges, with
+// the closing reset). The user cannot close it otherwise; Escape is Cancel.
+//
+// One window serves a whole click: the first progress request of a job creates it, it is
+// shown (modal) once the job has run a moment, so a short operation does not flash one, and it
+// stays, advancing, until the job ends. The bus thread's requests reach it queued.
 #include <QDialog>
 
 class QProgressBar;
+class QPushButton;
 
 namespace wb {
 
@@ -14,19 +19,28 @@ public:
     explicit TLBar(QWidget* parent = nullptr);
     void SetPosition(int percent);
     int Position() const;
+    QPushButton* CancelButton() const { return cancel_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override; // not by the user
-    void reject() override;                       // nor by Escape
+    void reject() override;                       // Escape: Cancel
 
 private:
+    void Cancel();
+
     QProgressBar* ProgressBar1;
+    QPushButton* cancel_;
 };
 
-// The progress window of the operation in progress, if any.
+// The progress window of the job in progress, if any.
 TLBar* CurrentProgressWindow();
 
-// Installs the progress hooks: each long operation creates its own window and destroys it.
+// Installs the progress hooks, which may be called from the bus thread.
 void InstallProgressWindow(QWidget* parent);
+// After a job: its window goes.
+void EndProgressWindow();
+
+// How long a job runs before its progress window shows.
+inline constexpr int kProgressShowDelayMs = 250;
 
 } // namespace wb

@@ -10,10 +10,28 @@ namespace {
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
-bool IsArrow(Key key)
+// Keys the widget handles itself: they move the caret or the focus, or copy, and never write.
+bool LeftToWidget(Key key)
 {
-    return key.kind == Key::Kind::Left || key.kind == Key::Kind::Right ||
-           key.kind == Key::Kind::Up || key.kind == Key::Kind::Down;
+    switch (key.kind) {
+    case Key::Kind::Left:
+    case Key::Kind::Right:
+    case Key::Kind::Up:
+    case Key::Kind::Down:
+    case Key::Kind::Navigation:
+    case Key::Kind::FocusMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key that types nothing printable: it changes nothing, not even the caret.
+bool TypesNothing(Key key)
+{
+    if (key.kind == Key::Kind::Untyped)
+        return true;
+    return key.kind == Key::Kind::Typed && (key.character < 0x20 || key.character == 0x7F);
 }
 
 // The upper-case digit a key writes into a hex position: Delete writes the erased digit F.
@@ -108,12 +126,14 @@ private:
 // p mod 3 != 2, separator spaces at p mod 3 == 2 (the byte field has none), carets 0..length.
 EditResult EditHexField(std::string_view text, int caret, Key key, int length)
 {
-    if (IsArrow(key))
+    if (LeftToWidget(key))
         return {std::string(text), caret, false, {}};
 
     const int p = std::clamp(caret, 0, length);
     const auto isDigitPosition = [](int position) { return position % 3 != 2; };
     Overwriter field(text, p, false);
+    if (TypesNothing(key))
+        return field.Finish(p);
 
     if (key.kind == Key::Kind::Backspace) {
         const int q = p - 1;
@@ -126,8 +146,13 @@ EditResult EditHexField(std::string_view text, int caret, Key key, int length)
 
     if (p >= length)
         return field.Finish(0); // at the end: wrap to the start, write nothing
-    if (const auto digit = DigitOfKey(key); digit && isDigitPosition(p))
-        field.Write(0, p, std::string_view(&*digit, 1));
+    const auto digit = DigitOfKey(key);
+    // A digit typed on a space goes into the next digit; Delete there only steps over it.
+    const int at = isDigitPosition(p) ? p : key.kind == Key::Kind::Typed ? p + 1 : -1;
+    if (digit && at >= 0) {
+        field.Write(0, at, std::string_view(&*digit, 1));
+        return field.Finish(at + 1);
+    }
     return field.Finish(p + 1);
 }
 
@@ -182,9 +207,21 @@ EditResult EditByteField(std::string_view text, int caret, Key key)
     return EditHexField(text, caret, key, 2);
 }
 
+int RomFieldClickCaret(int caret)
+{
+    return caret >= 0 && caret < kRomFieldLength && caret % 3 == 2 ? caret + 1 : caret;
+}
+
+int HexViewClickCaret(int caret)
+{
+    const auto [line, column] = SplitPosition(std::max(caret, 0));
+    const bool betweenBytes = column > kFirstHexColumn && column < kLastHexColumn && (column - kFirstHexColumn) % 3 == 2;
+    return betweenBytes ? FlatPosition(line, column + 1) : caret;
+}
+
 EditResult EditHexView(std::string_view text, int caret, Key key, const ViewRange& range)
 {
-    if (IsArrow(key))
+    if (LeftToWidget(key))
         return {std::string(text), caret, false, {}};
     Overwriter view(text, caret, true);
     if (range.length < 8)
@@ -195,6 +232,8 @@ EditResult EditHexView(std::string_view text, int caret, Key key, const ViewRang
     if (line > lastLine)
         line = lastLine, column = kLineEndColumn;
     column = std::min(column, kLineEndColumn);
+    if (TypesNothing(key))
+        return view.Finish(FlatPosition(line, column));
     const int previousLine = line == 0 ? lastLine : line - 1;
     const int nextLine = line == lastLine ? 0 : line + 1;
 
@@ -222,13 +261,27 @@ EditResult EditHexView(std::string_view text, int caret, Key key, const ViewRang
         WriteByteFromCharacterColumn(view, line, column - kFirstCharColumn, ByteOfKey(key));
         return view.Finish(FlatPosition(line, column + 1));
     }
-    if (column >= kAfterHexColumn)
+    const auto digit = DigitOfKey(key);
+    if (column >= kAfterHexColumn) {
+        // A digit typed in the gap goes to the next line's first digit; past the last line's
+        // end there is none, and nothing wraps round to overwrite line 0.
+        if (digit && key.kind == Key::Kind::Typed) {
+            if (line == lastLine)
+                return view.Finish(FlatPosition(line, column));
+            view.Write(nextLine, kFirstHexColumn, std::string_view(&*digit, 1));
+            RewriteCharacterFromDigits(view, nextLine, 0);
+            return view.Finish(FlatPosition(nextLine, kFirstHexColumn + 1));
+        }
         return view.Finish(FlatPosition(nextLine, kFirstHexColumn));
+    }
     if (column < kFirstHexColumn)
         return view.Finish(FlatPosition(line, kFirstHexColumn));
-    if (const auto digit = DigitOfKey(key); digit && IsDigitColumn(column)) {
-        view.Write(line, column, std::string_view(&*digit, 1));
-        RewriteCharacterFromDigits(view, line, (column - kFirstHexColumn) / 3);
+    // A digit typed on a space goes into the next byte's first digit; Delete there only steps.
+    const int at = IsDigitColumn(column) ? column : key.kind == Key::Kind::Typed ? column + 1 : -1;
+    if (digit && at >= 0) {
+        view.Write(line, at, std::string_view(&*digit, 1));
+        RewriteCharacterFromDigits(view, line, (at - kFirstHexColumn) / 3);
+        return view.Finish(FlatPosition(line, at + 1));
     }
     return view.Finish(FlatPosition(line, column + 1));
 }

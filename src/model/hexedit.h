@@ -10,10 +10,18 @@
 // line * 46 + column, with the line break counted as two characters (see hexview.h); a
 // QPlainTextEdit counts its block break as one, so the window converts through line and column.
 //
-// The four arrow keys come back "not consumed" and unchanged: the widget moves the caret as it
-// normally does. Every other key is consumed, whatever it did. Keys are judged by the
-// character they type, so keypad digits count as digits. The window does not pass modifier
-// keys pressed alone (Shift, Ctrl, Alt): they are not keys a user types with.
+// Keys that only move the caret or the focus come back "not consumed" and unchanged: the
+// arrows, Home, End, Page Up and Page Down (with any modifier), copy and select-all, Tab and
+// Shift+Tab; the widget handles them as it normally does. Every other key is consumed. A key
+// that types nothing printable (Insert, Escape, Enter, the F-keys, a control character) changes
+// nothing at all, not even the caret. Keys are judged by the character they type, so keypad
+// digits count as digits. The window does not pass modifier keys pressed alone (Shift, Ctrl,
+// Alt): they are not keys a user types with.
+//
+// No keystroke is lost: a hex digit typed on a separator goes into the next digit position (the
+// space between two bytes: the next byte's first digit; the gap before a view's character
+// column: the next line's first digit), so "1122334455667788" typed into an 8-byte field or
+// view line gives exactly those 8 bytes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +33,10 @@ namespace wb {
 
 struct Key {
     enum class Kind : std::uint8_t {
-        Typed,     // a key that types `character` (Enter types U+000D, Tab U+0009)
-        Untyped,   // any other key that types nothing: Home, End, F1, Insert ...
+        Typed,      // a key that types `character` (Enter types U+000D, Escape U+001B)
+        Untyped,    // any other key that types nothing: F1, Insert ...
+        Navigation, // Home, End, Page Up, Page Down (any modifier), copy, select all
+        FocusMove,  // Tab, Shift+Tab
         Backspace,
         Delete,    // the key that deletes forward
         Left,
@@ -62,6 +72,11 @@ EditResult EditRomField(std::string_view text, int caret, Key key);
 
 // A one-byte field: "00", carets 0 to 2.
 EditResult EditByteField(std::string_view text, int caret, Key key);
+
+// Where a mouse click leaves the caret: on the space between two bytes it goes to the next
+// byte's first digit (ROM field and hex views alike); anywhere else it stays.
+int RomFieldClickCaret(int caret);
+int HexViewClickCaret(int caret);
 
 // A hex view whose range is `range` (its last line is (length - 1) / 8). A caret past the
 // last line's end counts as that end; column 45 (between CR and LF, where no widget caret can

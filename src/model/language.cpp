@@ -13,6 +13,7 @@ constexpr std::array<CaptionEntry, kCaptionCount> kCaptions{{
     {"Save1", "Save Data to File", "Сохранить данные в файл"},
     {"Saveas1", "Save Data to File as...", "Сохранить данные в файл как..."},
     {"SaveLogas1", "Save Log as...", "Сохранить лог как..."},
+    {"ClearLog1", "Clear Log", "Очистить лог"},
     {"Exit1", "Exit", "Выход"},
     {"ChipSelect1", "ChipSelect", "Чип"},
     {"LangSelect1", "LangSelect", "Язык"},

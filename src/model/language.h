@@ -22,7 +22,7 @@ struct ControlCaption {
     friend bool operator==(const ControlCaption&, const ControlCaption&) = default;
 };
 
-inline constexpr std::size_t kCaptionCount = 17;
+inline constexpr std::size_t kCaptionCount = 18;
 
 // The whole caption table, in menu then panel order.
 std::span<const CaptionEntry> CaptionTable();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -26,10 +27,13 @@ constexpr MessageId kLoadingHex = 23;
 constexpr MessageId kSavingBin = 24;
 constexpr MessageId kSavingHex = 25;
 constexpr MessageId kNoMemory = 26;
+constexpr MessageId kBytesOutsideMemory = 302;
+constexpr MessageId kFileShorter = 303;
+constexpr MessageId kFileLonger = 304;
 
-// The longest record the reader ever looks into: ":", count, address, type and 255 data bytes.
-// What follows on a line (the checksum, or anything else) is never read.
-constexpr std::size_t kLongestRecord = 9 + 2 * 255;
+// The longest record the reader ever looks into: ":", count, address, type, 255 data bytes and
+// the checksum. What follows on a line is never read.
+constexpr std::size_t kLongestRecord = 11 + 2 * 255;
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
@@ -182,14 +186,32 @@ struct HexReader {
     unsigned areas;
     std::uint64_t segmentBase = 0;
     std::uint64_t linearBase = 0;
+    std::uint64_t skipped = 0; // data bytes whose address lies in no area
 
-    void Store(std::uint64_t address, std::uint8_t value) const
+    void Store(std::uint64_t address, std::uint8_t value)
     {
+        bool stored = false;
         for (unsigned n = 1; n <= areas; ++n) {
             MemoryArea& area = *Area(n);
-            if (address >= area.base && address < std::uint64_t{area.base} + area.length)
+            if (address >= area.base && address < std::uint64_t{area.base} + area.length) {
                 area.bytes[address - area.base] = value;
+                stored = true;
+            }
         }
+        skipped += stored ? 0 : 1;
+    }
+
+    // The record's bytes from the count to the checksum sum to 0 modulo 256.
+    static bool ChecksumMatches(std::string_view line, std::uint32_t count)
+    {
+        unsigned sum = 0;
+        for (std::size_t k = 0; k < 5 + count; ++k) {
+            const auto byte = HexField(line, 1 + 2 * k, 2);
+            if (!byte)
+                return false;
+            sum += *byte;
+        }
+        return (sum & 0xFF) == 0;
     }
 
     RecordOutcome Invalid() const
@@ -205,7 +227,7 @@ struct HexReader {
         const auto count = HexField(line, 1, 2);
         const auto address = HexField(line, 3, 4);
         const auto type = HexField(line, 7, 2);
-        if (line[0] != ':' || !count || !address || !type)
+        if (line[0] != ':' || !count || !address || !type || !ChecksumMatches(line, *count))
             return Invalid();
         switch (*type) {
         case 0x00: {
@@ -378,7 +400,24 @@ FileOutcome ReadBin(std::string_view fileName, HexViews& views)
         for (std::uint32_t i = 0; i < area.length && offset < got; ++i, ++offset)
             area.bytes[i] = static_cast<std::uint8_t>(image[offset]);
     }
+    std::uint64_t beyond = 0;
+    if (got == image.size()) {
+        // A regular file's size is known without reading what lies beyond the image.
+        std::error_code ec;
+        const auto size = fs::file_size(PathOf(fileName), ec);
+        if (!ec) {
+            beyond = size > got ? size - got : 0;
+        } else {
+            in.ignore(std::numeric_limits<std::streamsize>::max());
+            beyond = static_cast<std::uint64_t>(in.gcount());
+        }
+    }
     RenderImageAreas(views, *areas);
+    // A file of another size is taken all the same; the user learns what did not fit.
+    if (got < image.size())
+        SendMsg(kFileShorter, {std::to_string(image.size() - got)});
+    else if (beyond > 0)
+        SendMsg(kFileLonger, {std::to_string(beyond)});
     return {true, std::nullopt};
 }
 
@@ -416,6 +455,8 @@ FileOutcome ReadHex(std::string_view fileName, HexViews& views)
             SkipRestOfLine(*in.rdbuf());
     }
     RenderImageAreas(views, *areas);
+    if (reader.skipped > 0)
+        SendMsg(kBytesOutsideMemory, {std::to_string(reader.skipped)});
     return outcome;
 }
 

@@ -33,14 +33,16 @@ std::optional<unsigned> FileImageAreas(std::uint8_t code);
 // memory (26) before any file is touched.
 //
 // LoadBin: byte i of the image from byte i of the file; a short file leaves the rest as it was,
-// bytes past the image are ignored. The file becomes current.
-// LoadHex: records ":LLAAAATT<data>..." with count, address and type read at fixed places,
-// hex digits in either case, the checksum not checked. Types 00 data, 01 end (the file becomes
-// current), 02 segment base, 04 linear base (both added to every data address), 03 and 05
-// stop with messages 18 and 19. An unknown type, a line not starting with ":", or a line too
-// short for what it declares or with a non-hex character where a digit must stand stops with
-// message 20; such a line stores nothing. Empty lines are skipped. Bytes stored before a stop
-// stay, and the areas are rendered however the reading ended.
+// bytes past the image are ignored, and either way one line says how many bytes were left
+// unchanged (303) or skipped (304). The file becomes current.
+// LoadHex: records ":LLAAAATT<data>CC" with count, address and type read at fixed places,
+// hex digits in either case. Types 00 data, 01 end (the file becomes current), 02 segment
+// base, 04 linear base (both added to every data address), 03 and 05 stop with messages 18 and
+// 19. An unknown type, a line not starting with ":", a wrong checksum, or a line too short for
+// what it declares or with a non-hex character where a digit must stand stops with message 20;
+// such a line stores nothing. Empty lines are skipped. Bytes stored before a stop stay, and the
+// areas are rendered however the reading ended; data bytes that fell outside every area are
+// counted in one line (302).
 FileOutcome LoadBin(std::string_view fileName, HexViews& views);
 FileOutcome LoadHex(std::string_view fileName, HexViews& views);
 
@@ -66,11 +68,10 @@ struct SaveTarget {
 // "bin" ("hex") in any case: dump.hex saved as BIN is dump.hex.bin.
 SaveTarget SaveAsTarget(std::string_view chosenName, DataFormat filter);
 
-inline constexpr std::string_view kOverwriteQuestion = "Текущий файл будет перезаписан, продолжить?";
-
 // "Save Data to File": with no current file the window asks for a name, as "Save Data to File
-// as..." does; otherwise it asks kOverwriteQuestion (OK/Cancel, empty caption) and on OK saves
-// `target`: BIN for a name ending in "bin" (any case), HEX for any other.
+// as..." does; otherwise it asks whether to overwrite that file (OK/Cancel, in the interface
+// language, naming it) and on OK saves `target`: BIN for a name ending in "bin" (any case), HEX
+// for any other.
 struct SaveRequest {
     enum class Ask { FileName, Overwrite };
     Ask ask;

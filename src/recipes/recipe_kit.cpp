@@ -2,9 +2,11 @@
 
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
+#include "model/ui_hooks.h"
 #include "recipes/dispatch.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace wb::recipe {
@@ -139,6 +141,9 @@ Recipe PageWrite(PageWriteSpec w)
             const auto address = static_cast<std::uint16_t>(Base(w.area) + b * p);
             if (!Connected())
                 return;
+            // One bar for the whole write: each page's write and read-back fill its share.
+            std::optional<ProgressSpan> span;
+            span.emplace(static_cast<int>(b * 100 / pages), static_cast<int>((2 * b + 1) * 50 / pages));
             const OpResult write = w.ops.write(address, p, w.area); // a failure ends it at the next check
             if (write.cancelled)
                 return cancelled(b);
@@ -146,6 +151,8 @@ Recipe PageWrite(PageWriteSpec w)
                 return crcFailed(address);
             if (!Connected())
                 return;
+            span.reset();
+            span.emplace(static_cast<int>((2 * b + 1) * 50 / pages), static_cast<int>((b + 1) * 100 / pages));
             const OpResult read = w.ops.read();
             if (read.cancelled)
                 return cancelled(b);

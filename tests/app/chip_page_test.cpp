@@ -139,7 +139,9 @@ TEST_F(ChipPage, Ds18b20AfterDs1994DropsTheTaBlockCheckBoxesAndPolling)
 
     Trigger("DS18B201");
     EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(Log(), QStringList({Message(203), Message(131)}));
+    // A new section of the log; the earlier one stays above it.
+    EXPECT_EQ(Section(), QStringList({Message(203), Message(131)}));
+    EXPECT_EQ(Log().first(), Message(215));
     EXPECT_TRUE(ShownOf(Names("CheckBox", 1, 4)).isEmpty());
     for (QCheckBox* box : Form().findChildren<QCheckBox*>())
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
@@ -178,7 +180,7 @@ TEST_F(ChipPage, SelectRomFollowsTheDeviceAndAnUnknownFamilyLeavesOnlyTheLog)
 
     // Nothing chosen before: no name, no picture, and the box saying so.
     SelectRow(RowOf(0x3B));
-    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_TRUE(Section().isEmpty());
     EXPECT_EQ(wb::CurrentChip, 0);
     EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), "");
     EXPECT_EQ(errors.size(), 1);
@@ -192,7 +194,7 @@ TEST_F(ChipPage, SelectRomFollowsTheDeviceAndAnUnknownFamilyLeavesOnlyTheLog)
     SelectRow(thermometer);
     EXPECT_EQ(Find<QLineEdit>("Edit3")->text(), Find<QTableWidget>("StringGrid1")->item(thermometer, 1)->text());
     EXPECT_EQ(wb::CurrentChip, 0x28);
-    EXPECT_EQ(Log(), QStringList({Message(203), Message(131)}));
+    EXPECT_EQ(Section(), QStringList({Message(203), Message(131)}));
     EXPECT_TRUE(Button("Button4")->isEnabled());
     const int height = Page()->height();
 
@@ -203,7 +205,7 @@ TEST_F(ChipPage, SelectRomFollowsTheDeviceAndAnUnknownFamilyLeavesOnlyTheLog)
     EXPECT_FALSE(Find<QLabel>("Image1")->pixmap().isNull());
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(Page()->height(), height);
-    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_TRUE(Section().isEmpty());
     EXPECT_TRUE(ShownOf(Names("Button", 4, 12)).isEmpty());
     EXPECT_TRUE(ShownOf(Names("Edit", 4, 7)).isEmpty());
     EXPECT_FALSE(Shown("PageControl1"));
@@ -218,7 +220,7 @@ TEST_F(ChipPage, MissingPictureBoxOncePerSelection)
     EXPECT_TRUE(errors[0].startsWith("Невозможно отобразить схему подключения,\n(не найден файл картинки)."));
     EXPECT_TRUE(errors[0].endsWith("\nпрограммы с сайта file://" + wb::DocumentPath("docs/help.md")));
     EXPECT_TRUE(Find<QLabel>("Image1")->pixmap().isNull());
-    EXPECT_EQ(Log(), QStringList({"Chip DS2431 is selected."}));
+    EXPECT_EQ(Section(), QStringList({"Chip DS2431 is selected."}));
 
     PutPicture("img_01.jpg");
     Trigger("DS24311");
@@ -330,14 +332,19 @@ TEST_F(ChipPageFiles, Ds2431RoundTripsThroughHexAndBin)
     EXPECT_TRUE(Line(2, 0).startsWith("0000: C0 FF EE FF"));
     EXPECT_TRUE(Line(4, 0).startsWith("0080: AA FF"));
     EXPECT_EQ(Line(1, 0), FreshLine("0000"));
-    EXPECT_EQ(Log().mid(1), QStringList({Message(23)}));
+    EXPECT_EQ(Section().mid(1), QStringList({Message(23)}));
 
-    // "Save Data to File" asks before writing over the current file; Cancel writes nothing.
+    // "Save Data to File" asks before writing over the current file, naming it in the interface
+    // language; Cancel writes nothing.
     CaretAt(2, 0, 6);
     QTest::keyClicks(View(2), "01");
     confirmAnswer = false;
     Trigger("Save1");
-    EXPECT_EQ(confirmations, QStringList({"|Текущий файл будет перезаписан, продолжить?"}));
+    Trigger("Lang2");
+    Trigger("Save1");
+    Trigger("Lang1");
+    EXPECT_EQ(confirmations, QStringList({"|The current file \"" + hexName + "\" will be overwritten. Continue?",
+                                          "|Текущий файл «" + hexName + "» будет перезаписан, продолжить?"}));
     EXPECT_TRUE(Read("dump.hex").startsWith(":08000000C0FF"));
     confirmAnswer = true;
     Trigger("Save1");
@@ -369,7 +376,7 @@ TEST_F(ChipPageFiles, ABadHexFileSaysSoAndLosesNothing)
     Trigger("Saveas1");
     ASSERT_EQ(FileLine(), saveAnswer);
 
-    Write("bad.hex", ":0800000011223344556677881C\r\n:01000807AA00\r\n:08001000FFFFFFFFFFFFFFFFF0\r\n:00000001FF");
+    Write("bad.hex", ":08000000112233445566778894\r\n:01000807AA00\r\n:08001000FFFFFFFFFFFFFFFFF0\r\n:00000001FF");
     openAnswer = dir.filePath("bad.hex");
     Trigger("Open1");
     EXPECT_EQ(Log().mid(Log().size() - 2), QStringList({Message(23), Message(20)}));

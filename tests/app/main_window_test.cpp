@@ -1,7 +1,10 @@
 // The main window as a user meets it: start-up, the connection, the bus scan and its failures,
 // the device list's pop-up, the language, the settings at Exit and the log file.
 #include "app/about_box.h"
+#include "app/port_box.h"
 #include "app/progress_window.h"
+#include "default_link.h"
+#include "model/ui_hooks.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
@@ -31,12 +34,17 @@ QStringList Repeat(const QString& s, int n)
 
 class MainWindow : public WindowFixture {};
 
-TEST_F(MainWindow, StartsWithOnlyTheTopPanelAndConnectEnabled)
+// The log is there from the start, so a refused Connect or an empty bus is read where it
+// happens; the chip page's controls and the file-name line wait for a chip type.
+TEST_F(MainWindow, StartsWithTheTopPanelAndTheLogAndConnectEnabled)
 {
     Form();
     EXPECT_EQ(Form().windowTitle(), "Wirebench v.3.0");
     EXPECT_TRUE(Find<QWidget>("Panel1")->isVisible());
-    EXPECT_FALSE(Find<QWidget>("Panel2")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("RichEdit9")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("PageControl1")->isVisible());
+    for (int b = 4; b <= 12; ++b)
+        EXPECT_FALSE(Button(QString("Button%1").arg(b).toLatin1())->isVisible()) << b;
     EXPECT_FALSE(Find<QWidget>("Panel3")->isVisible());
     EXPECT_TRUE(Button("Button1")->isEnabled());
     EXPECT_FALSE(Button("Button2")->isEnabled());
@@ -93,7 +101,7 @@ TEST_F(MainWindow, ScanListsTheDemoBus)
     ConnectToSimulator();
     bool progressShown = false;
     bench.gateway.setTrace([&](std::string_view) {
-        if (wb::CurrentProgressWindow() && wb::CurrentProgressWindow()->isVisible())
+        if (wb::ProgressRequested())
             progressShown = true;
     });
     Click("Button3");
@@ -165,12 +173,31 @@ TEST_F(MainWindow, ScanFailuresKeepTheRowsFoundBefore)
     }
 }
 
-TEST_F(MainWindow, ChangingThePortWhileConnectedDisconnects)
+// Typing in the port box leaves the connection alone; a choice from the list, or Enter on a
+// name other than the open port's, is a change of port and closes it.
+TEST_F(MainWindow, OnlyACommittedChangeOfPortDisconnects)
 {
+    auto* box = Find<QComboBox>("ComboBox1");
     ConnectToSimulator();
-    Find<QComboBox>("ComboBox1")->setCurrentIndex(2);
+    EXPECT_TRUE(Button("Button3")->hasFocus() || !Form().isActiveWindow()) << "the next step has the focus";
+    box->lineEdit()->setFocus();
+    QTest::keyClicks(box->lineEdit(), "x");
+    EXPECT_EQ(box->currentText(), QString::fromStdString(wbtest::kSimPort) + "x");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(Log(), QStringList({kPortOpen}));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return); // the same port: nothing to change
+    EXPECT_EQ(Log(), QStringList({kPortOpen}));
+    EXPECT_FALSE(Button("Button1")->isEnabled());
+
+    box->setEditText("COM3");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(Log(), QStringList({kPortOpen, kPortClosed}));
     EXPECT_TRUE(Button("Button1")->isEnabled());
+
+    ConnectToSimulator();
+    box->setCurrentIndex(2); // a choice from the list, as the popup makes it
+    emit box->activated(2);
+    EXPECT_EQ(Log(), QStringList({kPortOpen, kPortClosed, kPortOpen, kPortClosed}));
 }
 
 TEST_F(MainWindow, SelectRomTakesTheRowsRomTextOrComplains)
@@ -264,7 +291,7 @@ std::map<QString, QString> Captions(QWidget& w)
     return all;
 }
 
-TEST_F(MainWindow, LanguageSwitchChangesTheSeventeenCaptionsAndTheNextLine)
+TEST_F(MainWindow, LanguageSwitchChangesTheMenuAndPanelCaptionsAndTheNextLine)
 {
     Find<QComboBox>("ComboBox1")->setCurrentText("/dev/wirebench-no-such-port");
     Click("Button1");
@@ -276,10 +303,11 @@ TEST_F(MainWindow, LanguageSwitchChangesTheSeventeenCaptionsAndTheNextLine)
         if (before.at(name) != text)
             changed << name;
     changed.sort();
-    QStringList seventeen{"About1", "Button1", "Button2", "Button3", "ChipSelect1", "Exit1", "File1", "Help1", "Label1",
-                          "Label2", "Lang1", "Lang2", "LangSelect1", "Open1", "Save1", "SaveLogas1", "Saveas1"};
-    seventeen.sort();
-    EXPECT_EQ(changed, seventeen);
+    QStringList captions{"About1", "Button1", "Button2", "Button3", "ChipSelect1", "ClearLog1", "Exit1", "File1",
+                         "Help1", "Label1", "Label2", "Lang1", "Lang2", "LangSelect1", "Open1", "Save1", "SaveLogas1",
+                         "Saveas1"};
+    captions.sort();
+    EXPECT_EQ(changed, captions);
     EXPECT_EQ(after.at("Lang2"), "! Русский");
     EXPECT_EQ(after.at("Lang1"), "  English");
     EXPECT_EQ(after.at("Button3"), "Сканировать Шину 1-Wire");
@@ -297,6 +325,8 @@ TEST_F(MainWindow, SaveLogWritesUtf8WithCrLfUnderTheNameChosen)
     Click("Button1");
     saveAnswer = dir.filePath("session log.txt.bin");
     Trigger("SaveLogas1");
+    // Text files are offered, in the interface language; the name is taken as chosen.
+    EXPECT_EQ(saveFilters.back(), "Текстовые файлы (*.txt *.log);;Все файлы (*)");
     QFile saved(saveAnswer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QString("Ошибка. COM-порт недоступен.\r\nОшибка. COM-порт недоступен.\r\n").toUtf8());
@@ -309,6 +339,9 @@ TEST_F(MainWindow, SaveLogWritesUtf8WithCrLfUnderTheNameChosen)
     saveAnswer.clear(); // cancelled: nothing happens
     Trigger("SaveLogas1");
     EXPECT_EQ(errors.size(), 1);
+
+    Trigger("ClearLog1");
+    EXPECT_TRUE(Log().isEmpty());
 }
 
 TEST_F(MainWindow, AboutShowsOneBoxWithThreeLinksToOurDocuments)
@@ -328,6 +361,23 @@ TEST_F(MainWindow, AboutShowsOneBoxWithThreeLinksToOurDocuments)
         EXPECT_TRUE(QFileInfo::exists(target)) << target.toStdString();
     QTest::mouseClick(boxes[0]->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
     EXPECT_FALSE(boxes[0]->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The port box offers the simulator's port where the simulator puts it by default, with and
+// without a runtime folder.
+TEST(PortBox, LooksWhereTheSimulatorLinksItsPort)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir folder;
+    for (const QByteArray& value : {folder.path().toUtf8(), QByteArray()}) {
+        qputenv("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(wb::PortBox::SimulatorLink().toStdString(), sim::defaultLink().string()) << value.toStdString();
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 } // namespace

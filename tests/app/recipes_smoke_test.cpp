@@ -17,8 +17,8 @@ TEST_F(Recipes, Ds2431ReadDataMemoryShowsTheChipsBytes)
     grid->setCurrentCell(0, 0);
     Trigger("Select1");
     Click("Button10");
-    EXPECT_EQ(Log(), QStringList({"Chip DS2431 is selected.", "Reading from the EEPROM is starting.",
-                                  "Success. Data have read."}));
+    EXPECT_EQ(Section(), QStringList({"Chip DS2431 is selected.", "Reading from the EEPROM is starting.",
+                                      "Success. Data have read."}));
     EXPECT_EQ(Find<QLineEdit>("Edit7")->text(), "FF");
 }
 

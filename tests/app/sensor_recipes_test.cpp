@@ -123,7 +123,7 @@ TEST_F(SensorRecipes, PollingEndsAtTheTickAfterADisconnectOrSilentlyWithANewPage
     ASSERT_TRUE(Timer()->isActive());
     Trigger("DS24051");
     EXPECT_FALSE(Timer()->isActive());
-    EXPECT_EQ(Log(), QStringList({"Chip DS2405 is selected."}));
+    EXPECT_EQ(Section(), QStringList({"Chip DS2405 is selected."}));
 }
 
 TEST_F(SensorRecipes, NoTickRunsInsideAnOperation)

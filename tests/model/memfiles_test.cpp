@@ -184,15 +184,18 @@ TEST_F(DataFiles, BinLoadFillsAsFarAsTheFileGoes)
     area1.resize(128, 0x55);
     EXPECT_EQ(AreaBytes(1), area1);
     EXPECT_EQ(AreaBytes(2), Bytes(8, 0x55));
-    EXPECT_EQ(log, Messages({22}));
+    // One line says what the short file left as it was: 28 bytes of area 1 and all 8 of area 2.
+    EXPECT_EQ(log, (std::vector<std::string>{Message(22), wb::FillIn(Message(303), {"36"})}));
     EXPECT_EQ(views.texts[1], wb::RenderBytes(page2[1], area1)) << "page 1 shows what was loaded";
     EXPECT_EQ(views.texts[3], wb::RenderBytes(page2[3], Bytes(8, 0x55)));
     EXPECT_EQ(views.texts[2], page2[2]) << "page 2 keeps its text";
 
-    // A longer file: the image is taken, the rest ignored; any name but *.hex is BIN.
+    // A longer file: the image is taken, the rest skipped and counted; any name but *.hex is BIN.
     const Bytes longer = Counting(200, 0x80);
     Write("dump", std::string(longer.begin(), longer.end()));
+    log.clear();
     EXPECT_TRUE(wb::LoadDataFile(PathTo("dump"), views).current);
+    EXPECT_EQ(log, (std::vector<std::string>{Message(22), wb::FillIn(Message(304), {"64"})}));
     EXPECT_EQ(AreaBytes(1), Bytes(longer.begin(), longer.begin() + 128));
     EXPECT_EQ(AreaBytes(2), Bytes(longer.begin() + 128, longer.begin() + 136));
 }
@@ -242,6 +245,7 @@ struct HexCase {
     std::vector<wb::MessageId> messages; // after "Loading data from the HEX-file"
     bool current;
     std::vector<Stored> stored;
+    std::uint64_t outside = 0; // data bytes no area holds: told in one more line
 };
 
 class HexRecords : public DataFiles {
@@ -257,6 +261,8 @@ protected:
             std::vector<std::string> expected{Message(23)};
             for (auto id : c.messages)
                 expected.push_back(Message(id));
+            if (c.outside)
+                expected.push_back(wb::FillIn(Message(302), {std::to_string(c.outside)}));
             EXPECT_EQ(log, expected);
             // Every byte not listed stays erased.
             std::array<Bytes, 2> areas{Bytes(512, 0xFF), Bytes(32, 0xFF)};
@@ -275,8 +281,10 @@ TEST_F(HexRecords, RecordTypes)
          {{2, 5, 0xAB}, {1, 0, 1}, {1, 1, 2}}},
         {"02 sets a segment base", Join({Record(0, 2, {0x00, 0x20}), Record(0x0005, 0, {0xCD}), kEnd}), {}, true,
          {{2, 5, 0xCD}}},
-        {"04 puts the data beyond every area", Join({Record(0, 4, {0x00, 0x01}), Record(0, 0, {0x11}), kEnd}), {},
-         true, {}},
+        {"04 puts the data beyond every area", Join({Record(0, 4, {0x00, 0x01}), Record(0, 0, {0x11, 0x22}), kEnd}), {},
+         true, {}, 2},
+        {"a record reaching past the register page", Join({Record(0x21E, 0, {1, 2, 3, 4}), kEnd}), {}, true,
+         {{2, 30, 1}, {2, 31, 2}}, 2},
         {"the two bases add up and neither resets the other",
          Join({Record(0, 4, {0x00, 0x01}), Record(0, 2, {0x00, 0x20}), Record(0, 4, {0x00, 0x00}),
                Record(0x0007, 0, {0x77}), kEnd}),
@@ -289,7 +297,8 @@ TEST_F(HexRecords, RecordTypes)
          {{1, 0, 1}}},
         {"no end record: loaded, not current", Record(0, 0, {1}), {}, false, {{1, 0, 1}}},
         {"an empty file", "", {}, false, {}},
-        {"the checksum is not checked", Join({":0100000001FF", kEnd}), {}, true, {{1, 0, 1}}},
+        {"a wrong checksum stops, and its record stores nothing", Join({Record(0, 0, {1}), ":0100010002FF", kEnd}),
+         {20}, false, {{1, 0, 1}}},
         {"lower-case digits", Join({":01000a00ab4a", kEnd}), {}, true, {{1, 10, 0xAB}}},
         {"a byte-order mark before the first record", "\xEF\xBB\xBF" + Join({Record(0, 0, {1}), kEnd}), {}, true,
          {{1, 0, 1}}},
@@ -321,6 +330,9 @@ TEST_F(HexRecords, MalformedLinesStopWithInvalidFormat)
         {"another character in place of the colon", ";0100100011DE"},
         {"a NUL among the digits", std::string(":01001000\0" "1DE", 13)},
         {"spaces in the digits", ":01 001 00011 DE"},
+        {"a wrong checksum", ":0100100011DD"},
+        {"no checksum", ":0100100011"},
+        {"an end record with a wrong checksum", ":00000001FE"},
     };
     std::vector<HexCase> cases;
     for (const auto& [what, line] : bad)

@@ -118,6 +118,10 @@ public:
     SimBench(const SimBench&) = delete;
     SimBench& operator=(const SimBench&) = delete;
 
+    // The program's real clock instead of the virtual one: pauses take their time, as on a
+    // real display with a real adapter.
+    void useRealTime() { wb::SetClock(nullptr); }
+
     sim::Device& add(const sim::Rom& rom) { return addDevice(sim::makeDevice(rom, sim::NoOptions())); }
     sim::Device& addDevice(std::unique_ptr<sim::Device> device)
     {

@@ -87,6 +87,18 @@ protected:
     void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
     void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
     QStringList Log() { return Find<QPlainTextEdit>("RichEdit9")->toPlainText().split('\n', Qt::SkipEmptyParts); }
+    // The log since the last chip selection began a new section (an empty line).
+    QStringList Section()
+    {
+        const QStringList all = Find<QPlainTextEdit>("RichEdit9")->toPlainText().split('\n');
+        return all.mid(all.lastIndexOf(QString()) + 1);
+    }
+    // A chip page from the menu with a device's ROM typed into the ROM field.
+    void ChoosePage(const char* menuItem, const sim::Rom& rom)
+    {
+        Trigger(menuItem);
+        Find<QLineEdit>("Edit3")->setText(QString::fromStdString(sim::romText(rom)));
+    }
     void ConnectToSimulator()
     {
         Find<QComboBox>("ComboBox1")->setCurrentText(QString::fromStdString(kSimPort));

@@ -66,6 +66,13 @@ int main(int argc, char** argv)
         form.show();
         if (language == 1)
             form.findChild<QAction*>("Lang2")->trigger();
+        if (language == 0) {
+            // A refused Connect is read where it happens, before any chip page.
+            form.findChild<QComboBox*>("ComboBox1")->setCurrentText("COM7");
+            QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            ok = Save(form, QDir(out).filePath("log-before-any-page.png")) && ok;
+            form.findChild<QAction*>("ClearLog1")->trigger();
+        }
         form.findChild<QComboBox*>("ComboBox1")->setCurrentText(link);
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
         QTest::mouseClick(form.findChild<QPushButton*>("Button3"), Qt::LeftButton);

@@ -1,0 +1,68 @@
+#include "model/ui_texts.h"
+
+#include "model/messages.h"
+
+#include <algorithm>
+#include <array>
+
+namespace wb {
+
+namespace {
+
+constexpr auto kTexts = std::to_array<UiTextEntry>({
+    {"progress.cancel", "Cancel", "Отмена"},
+    {"question.wrongDevice.title", "Another device?", "Другое устройство?"},
+    {"question.wrongDevice",
+     "The ROM field names a device of family %1 (%2), but this is the %3 page.\n"
+     "Run \"%4\" on that device anyway?",
+     "В поле ROM указано устройство семейства %1 (%2), а открыта страница %3.\n"
+     "Всё равно выполнить «%4» для этого устройства?"},
+    {"question.noDevice",
+     "The ROM field holds FF FF FF FF FF FF FF FF: no device is chosen for the %1 page.\n"
+     "Choose one in the device list (Select ROM) or type its ROM.\n"
+     "Send \"%2\" to this address anyway?",
+     "В поле ROM записано FF FF FF FF FF FF FF FF: устройство для страницы %1 не выбрано.\n"
+     "Выберите его в списке устройств (Select ROM) или введите его ROM.\n"
+     "Всё равно выполнить «%2» по этому адресу?"},
+    {"question.wholeWrite.title", "Write the whole memory?", "Записать всю память?"},
+    {"question.wholeWrite",
+     "Write %1 bytes from the views of \"%2\" into the %3 with ROM %4?\n"
+     "Every page of that memory will be overwritten.",
+     "Записать %1 байт из окон вкладки «%2» в %3 с ROM %4?\n"
+     "Все страницы этой памяти будут перезаписаны."},
+    {"question.overwrite", "The current file \"%1\" will be overwritten. Continue?",
+     "Текущий файл «%1» будет перезаписан, продолжить?"},
+    {"tab.page1.tooltip",
+     "The first working copy of the chip's data: reads and loads fill, writes and saves take, the views of "
+     "the tab that is open.",
+     "Первая рабочая копия данных чипа: чтение и загрузка заполняют, а запись и сохранение берут окна "
+     "открытой вкладки."},
+    {"tab.page2.tooltip",
+     "A second working copy of the chip's data, independent of Page 1: reads and loads fill, writes and "
+     "saves take, the views of the tab that is open.",
+     "Вторая рабочая копия данных чипа, независимая от Page 1: чтение и загрузка заполняют, а запись и "
+     "сохранение берут окна открытой вкладки."},
+    {"filter.log", "Text files (*.txt *.log);;All files (*)", "Текстовые файлы (*.txt *.log);;Все файлы (*)"},
+});
+
+} // namespace
+
+std::span<const UiTextEntry> UiTextTable()
+{
+    return kTexts;
+}
+
+std::string_view UiText(std::string_view key, std::uint8_t language)
+{
+    const auto it = std::ranges::find(kTexts, key, &UiTextEntry::key);
+    if (it == kTexts.end())
+        return key;
+    return language == 1 ? it->russian : it->english;
+}
+
+std::string_view UiText(std::string_view key)
+{
+    return UiText(key, InterfaceLanguage);
+}
+
+} // namespace wb
