@@ -2,6 +2,11 @@
 // A record of what went over the link: packets sent, replies taken and pauses, in order. Tests
 // install one to check an operation's exchange; benchmarks sum its pauses into the pacing
 // floor (the time the protocol itself makes an operation wait).
+//
+// Whatever the adapter, the packets and replies are the gateway's, as the drivers asked and
+// got them, and the pauses are those really waited: an adapter paced by its echoes leaves out
+// the gateway's short pauses (and records the waits of its own detection); a blocking wait for
+// a reply, as fast reads make it, is no pause.
 #include <cstdint>
 #include <vector>
 
