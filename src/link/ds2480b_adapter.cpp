@@ -16,16 +16,24 @@ namespace {
 constexpr std::uint32_t MsgAdapterConfigurationError = 8;
 constexpr std::uint32_t MsgDs2480bNotDetected = 320;
 
-// Command codes at standard speed (speed bits 3-2 = 00).
 constexpr std::uint8_t ToDataMode = 0xE1;
 constexpr std::uint8_t ToCommandMode = 0xE3;
-constexpr std::uint8_t ResetCommand = 0xC1;      // reset; the reply's bits 1-0 tell presence
-constexpr std::uint8_t BitCommand = 0x81;        // single bit; bit 4 the value written
+// The reset command at standard speed: the one that calibrates the chip after power-up.
+constexpr std::uint8_t CalibrationReset = 0xC1;
+// Commands at flexible speed (speed bits 3-2 = 01): standard-speed time slots shaped by the
+// slew rate, write-1 low time and sample offset set below, which long lines need.
+constexpr std::uint8_t ResetCommand = 0xC5;      // the reply's bits 1-0 tell presence
+constexpr std::uint8_t BitCommand = 0x85;        // single bit; bit 4 the value written
 constexpr std::uint8_t BitValue = 0x10;
-constexpr std::uint8_t AcceleratorOn = 0xB1;
-constexpr std::uint8_t AcceleratorOff = 0xA1;
-// Configuration: parameter 7 is the RS232 rate, value codes 0 (9600) to 3 (115200).
-constexpr std::uint8_t ReadBaudParameter = 0x0F;  // its reply carries the value code in bits 3-1
+constexpr std::uint8_t AcceleratorOn = 0xB5;
+constexpr std::uint8_t AcceleratorOff = 0xA5;
+// Configuration commands: 0, the parameter code in bits 6-4, the value code in bits 3-1, 1. The
+// chip echoes a write with bit 0 cleared. As DS9097U hosts set them: pull-down slew rate
+// 1.37 V/us, write-1 low time 10 us, data sample offset 8 us.
+constexpr std::array<std::uint8_t, 3> FlexibleTiming{0x17, 0x45, 0x5B};
+// Parameter 7 is the RS232 rate, value codes 0 (9600) to 3 (115200); reading it gives the
+// value code in bits 3-1 of the reply.
+constexpr std::uint8_t ReadBaudParameter = 0x0F;
 constexpr std::uint8_t SetBaud115200 = 0x77;
 constexpr int BaudCode115200 = 3;
 
@@ -65,13 +73,13 @@ public:
         for (int settleMs : {3, 10, 30}) {
             if (!MasterReset(settleMs))
                 return {MsgAdapterConfigurationError, "the DS2480B's reset could not be written"};
-            if (!Answers(0))
+            if (!Answers(0) || !SetFlexibleTiming())
                 continue;
             answered = true;
             if (!speedsChangeable_ || MoveToFastBaud(settleMs))
                 return {};
         }
-        if (answered && line_.SetBaudRate(PowerUpBaud) && MasterReset(30) && Answers(0))
+        if (answered && line_.SetBaudRate(PowerUpBaud) && MasterReset(30) && Answers(0) && SetFlexibleTiming())
             return {}; // it answers, but only at 9600 baud
         return {MsgDs2480bNotDetected, answered ? "the DS2480B stopped answering when its speed was changed"
                                                 : "no DS2480B answered at 9600 baud"};
@@ -252,13 +260,26 @@ private:
     }
 
     // Reads the RS232 rate parameter and sends one write-1 slot: a DS2480B answers both, the
-    // rate's value code in bits 3-1 of the first reply and 100100xxb to the slot.
+    // rate's value code in bits 3-1 of the first reply, and the slot's command with the bit
+    // read in bits 1-0.
     bool Answers(int baudCode)
     {
         std::uint8_t rate = 0;
         std::uint8_t slot = 0;
         return line_.Put({ReadBaudParameter, BitByte(true)}) && line_.Take(rate) && line_.Take(slot) &&
-               rate == static_cast<std::uint8_t>(baudCode << 1) && (slot & 0xFC) == 0x90;
+               rate == static_cast<std::uint8_t>(baudCode << 1) && (slot & 0xFC) == (BitByte(true) & 0xFC);
+    }
+
+    bool SetFlexibleTiming()
+    {
+        if (!line_.Put(FlexibleTiming.data(), static_cast<int>(FlexibleTiming.size())))
+            return false;
+        for (std::uint8_t parameter : FlexibleTiming) {
+            std::uint8_t echo = 0;
+            if (!line_.Take(echo) || echo != (parameter & 0xFE))
+                return false;
+        }
+        return true;
     }
 
     // Back to the power-up state whatever an earlier session left the chip in (a NUL at half
@@ -274,7 +295,7 @@ private:
             Hold(settleMs);
         }
         line_.DiscardInput();
-        if (!line_.Put({ResetCommand}))
+        if (!line_.Put({CalibrationReset}))
             return false;
         Hold(settleMs + 2);
         line_.DiscardInput();

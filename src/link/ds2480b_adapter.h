@@ -4,7 +4,8 @@
 // takes resets, single bits and its configuration; in data mode every character is a bus byte
 // and comes back as the byte the line carried (E3h switches back, so a data byte E3h is sent
 // twice). A Search ROM pass runs through its search accelerator: 16 characters out, 16 back.
-// Once detected it is moved to 115200 baud where the line allows. Paced by its replies alone,
+// It runs at flexible speed, with the slew rate and slot timing DS9097U hosts set for real
+// lines. Once detected it is moved to 115200 baud where the line allows. Paced by its replies alone,
 // with at most two characters unanswered: one in work and one in its one-character buffer.
 #include "link/adapter.h"
 

@@ -110,7 +110,14 @@ TEST_P(Adapters, CarryTheWorkoutWithTheGatewaysPacketsAndTheirOwnPacing)
     LoadWorkoutBus();
     Open();
     if (GetParam().settings.adapter == AdapterKind::Ds2480b) {
-        EXPECT_EQ(bench.ds2480b.baud(), 115200) << "the DS2480B is moved to its fastest rate once detected";
+        // Moved to its fastest rate once detected, at flexible speed with 1.37 V/us slew rate,
+        // 10 us write-1 low time and 8 us sample offset.
+        const auto& chip = bench.ds2480b;
+        EXPECT_EQ(chip.baud(), 115200);
+        EXPECT_EQ(chip.speed(), sim::Ds2480bFrontEnd::Speed::Flexible);
+        EXPECT_EQ(chip.parameter(sim::Ds2480bFrontEnd::PullDownSlewRate), 3);
+        EXPECT_EQ(chip.parameter(sim::Ds2480bFrontEnd::WriteOneLowTime), 2);
+        EXPECT_EQ(chip.parameter(sim::Ds2480bFrontEnd::SampleOffset), 5);
     }
     const WorkoutResult r = RunWorkout();
 
