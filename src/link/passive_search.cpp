@@ -56,6 +56,7 @@ public:
         : line_(line), path_(path), each_(each), restart_(restart)
     {
         sent_.fill(-1);
+        early_.fill(-1);
     }
 
     RunEnd Run()
@@ -91,6 +92,17 @@ private:
         return -1;
     }
 
+    // The direction of bit j as far as its reads tell it yet; -1 while they do not. Where the
+    // path takes 0 at a discrepancy, the direction is the bit read (0 at a discrepancy, else
+    // the value all devices share), so it is known from the first read, while the complement
+    // is still on the wire: the turnaround hides behind that slot.
+    int Decided(int j) const
+    {
+        if (resolved_ > j)
+            return bits_[static_cast<std::size_t>(j)].direction & 1;
+        return early_[static_cast<std::size_t>(j)];
+    }
+
     // Sends what may go: each bit's reads once the direction before them is on the wire, and
     // its direction with them where it is known.
     RunEnd Fill()
@@ -104,9 +116,10 @@ private:
         while (inFlight_.size() + 3 <= SlotWindow) {
             const int j = scheduled_;
             if (j > 0 && sent_[static_cast<std::size_t>(j - 1)] < 0) {
-                if (resolved_ < j)
+                const int d = Decided(j - 1);
+                if (d < 0)
                     break; // its direction waits for its reads
-                direction(j - 1, bits_[static_cast<std::size_t>(j - 1)].direction & 1);
+                direction(j - 1, d);
             }
             if (j == 64)
                 break;
@@ -126,6 +139,8 @@ private:
         switch (slot.kind) {
         case Kind::Id:
             bit = SearchBit{slot.bit, level, false, 0};
+            if (sent_[static_cast<std::size_t>(slot.bit)] < 0 && (path_.choice(slot.bit) & 1u) == 0)
+                early_[static_cast<std::size_t>(slot.bit)] = level ? 1 : 0;
             return RunEnd::Done;
         case Kind::Complement:
             bit.complement = level;
@@ -193,7 +208,7 @@ private:
         TraceRead(bits_[static_cast<std::size_t>(j)].id);
         TraceRead(bits_[static_cast<std::size_t>(j)].complement);
         for (int k = j; k < 64; ++k)
-            sent_[static_cast<std::size_t>(k)] = -1;
+            sent_[static_cast<std::size_t>(k)] = early_[static_cast<std::size_t>(k)] = -1;
         sent_[static_cast<std::size_t>(j)] = bits_[static_cast<std::size_t>(j)].direction & 1;
         scheduled_ = j + 1;
         resolved_ = j + 1;
@@ -205,7 +220,8 @@ private:
     const SearchEach& each_;
     const std::function<RunEnd()>& restart_;
     std::array<SearchBit, 64> bits_{};
-    std::array<int, 64> sent_{}; // the direction on the wire for each bit; -1 none yet
+    std::array<int, 64> sent_{};  // the direction on the wire for each bit; -1 none yet
+    std::array<int, 64> early_{}; // a direction known from the bit's first read; -1 none
     std::deque<Slot> inFlight_;
     int scheduled_ = 0; // bits whose reads went out
     int resolved_ = 0;  // bits whose reads came back
