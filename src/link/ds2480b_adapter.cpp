@@ -42,16 +42,6 @@ constexpr int FastBaud = 115200;
 // The chip works on one character and holds one more.
 constexpr int CharacterWindow = 2;
 
-void TracePacket(std::initializer_list<std::uint8_t> bytes)
-{
-    TraceLinkPacket(bytes.begin(), static_cast<int>(bytes.size()));
-}
-
-void TraceReply(std::uint8_t reply)
-{
-    TraceLinkReply(&reply, 1);
-}
-
 // A wait the adapter itself needs (a character crossing at a slow rate before the rate
 // changes); recorded, since it is really waited.
 void Hold(int ms)
@@ -87,7 +77,7 @@ public:
 
     bool Send(const GatewayPacket& packet) override
     {
-        TraceLinkPacket(packet.data.data(), packet.length);
+        TraceLinkPacket(packet.data.data(), std::clamp(packet.length, 0, static_cast<std::int32_t>(packet.data.size())));
         if (packet.length < 1)
             return false;
         const std::uint8_t v = packet.data[1];
@@ -139,8 +129,8 @@ public:
                 unit.length = unit.replies = 1;
             },
             [&](std::uint32_t j, const std::uint8_t* reply) {
-                TracePacket({0x62});
-                TraceReply(reply[0]);
+                TraceLinkPacket({0x62});
+                TraceLinkReply(reply[0]);
                 return each(j, reply[0]);
             });
     }
@@ -157,7 +147,7 @@ public:
                 unit.replies = 1;
             },
             [&](std::uint32_t j, const std::uint8_t*) {
-                TracePacket({0x61, byteAt(j)});
+                TraceLinkPacket({0x61, byteAt(j)});
                 return each(j);
             });
     }
@@ -215,14 +205,14 @@ public:
                 bit.direction = discrepancy(j) ? path.choice(j) : static_cast<std::uint8_t>(taken(j));
             }
             for (bool read : {bit.id, bit.complement}) {
-                TracePacket({0x64});
-                TraceReply(read ? 0xFF : ReplyBitZero);
+                TraceLinkPacket({0x64});
+                TraceLinkReply(read ? 0xFF : ReplyBitZero);
             }
             if (j >= silentFrom) {
                 each(bit);
                 return RunEnd::Stopped;
             }
-            TracePacket({0x63, bit.direction});
+            TraceLinkPacket({0x63, bit.direction});
             if (!each(bit))
                 return RunEnd::Stopped;
         }

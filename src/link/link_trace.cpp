@@ -25,6 +25,16 @@ void TraceLinkReply(const std::uint8_t* data, int length)
         activeTrace->push_back({LinkEvent::Kind::Reply, std::vector<std::uint8_t>(data, data + length), 0});
 }
 
+void TraceLinkPacket(std::initializer_list<std::uint8_t> bytes)
+{
+    TraceLinkPacket(bytes.begin(), static_cast<int>(bytes.size()));
+}
+
+void TraceLinkReply(std::uint8_t reply)
+{
+    TraceLinkReply(&reply, 1);
+}
+
 void TraceLinkPause(int ms)
 {
     if (!activeTrace)

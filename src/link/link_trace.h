@@ -8,6 +8,7 @@
 // the gateway's short pauses (and records the waits of its own detection); a blocking wait for
 // a reply, as fast reads make it, is no pause.
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace wb {
@@ -27,6 +28,9 @@ void SetLinkTrace(LinkTrace* trace);
 
 void TraceLinkPacket(const std::uint8_t* data, int length);
 void TraceLinkReply(const std::uint8_t* data, int length);
+// The same for a packet written out and a one-byte reply.
+void TraceLinkPacket(std::initializer_list<std::uint8_t> bytes);
+void TraceLinkReply(std::uint8_t reply);
 void TraceLinkPause(int ms);
 
 // Sum of the pauses in a trace, in milliseconds.

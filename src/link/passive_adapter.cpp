@@ -5,6 +5,7 @@
 #include "link/link_trace.h"
 #include "link/passive_search.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace wb {
@@ -45,16 +46,6 @@ std::uint8_t DecodeByte(const std::uint8_t* echoes)
     return value;
 }
 
-void TracePacket(std::initializer_list<std::uint8_t> bytes)
-{
-    TraceLinkPacket(bytes.begin(), static_cast<int>(bytes.size()));
-}
-
-void TraceReply(std::uint8_t reply)
-{
-    TraceLinkReply(&reply, 1);
-}
-
 class PassiveAdapter final : public Adapter {
 public:
     explicit PassiveAdapter(std::unique_ptr<Transport> transport) : line_(std::move(transport)) {}
@@ -75,7 +66,7 @@ public:
 
     bool Send(const GatewayPacket& packet) override
     {
-        TraceLinkPacket(packet.data.data(), packet.length);
+        TraceLinkPacket(packet.data.data(), std::clamp(packet.length, 0, static_cast<std::int32_t>(packet.data.size())));
         if (packet.length < 1)
             return false;
         const std::uint8_t v = packet.data[1];
@@ -122,8 +113,8 @@ public:
             line_, SlotWindow, count, [](std::uint32_t, StreamUnit& unit) { EncodeByte(0xFF, unit); },
             [&](std::uint32_t j, const std::uint8_t* echoes) {
                 const std::uint8_t value = DecodeByte(echoes);
-                TracePacket({0x62});
-                TraceReply(value);
+                TraceLinkPacket({0x62});
+                TraceLinkReply(value);
                 return each(j, value);
             });
     }
@@ -133,7 +124,7 @@ public:
         return Stream(
             line_, SlotWindow, count, [&](std::uint32_t j, StreamUnit& unit) { EncodeByte(byteAt(j), unit); },
             [&](std::uint32_t j, const std::uint8_t*) {
-                TracePacket({0x61, byteAt(j)});
+                TraceLinkPacket({0x61, byteAt(j)});
                 return each(j);
             });
     }

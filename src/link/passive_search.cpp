@@ -38,10 +38,8 @@ std::uint8_t RomCrc(const std::array<int, 64>& directions)
 
 void TraceRead(bool bit)
 {
-    const std::uint8_t packet = CmdReadBit().data[0];
-    const std::uint8_t reply = bit ? 0xFF : ReplyBitZero;
-    TraceLinkPacket(&packet, 1);
-    TraceLinkReply(&reply, 1);
+    TraceLinkPacket({CmdReadBit().data[0]});
+    TraceLinkReply(bit ? 0xFF : ReplyBitZero);
 }
 
 void TraceDirection(std::uint8_t direction)
