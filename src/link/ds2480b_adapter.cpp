@@ -273,8 +273,9 @@ private:
     }
 
     // Back to the power-up state whatever an earlier session left the chip in (a NUL at half
-    // its rate keeps the line low where the chip expects the stop bit), then the reset command
-    // that calibrates its timing; that has no reply, unless the chip was not reset after all.
+    // its rate keeps the line low where the chip expects the stop bit), where the line's speed
+    // can change, then the reset command that calibrates its timing; that has no reply, unless
+    // the chip was not reset after all.
     bool MasterReset(int settleMs)
     {
         if (speedsChangeable_) {
@@ -285,6 +286,9 @@ private:
             Hold(settleMs);
         }
         line_.DiscardInput();
+        // Without a master reset an earlier session may have left the chip in data mode.
+        if (!speedsChangeable_)
+            line_.Queue({ToCommandMode});
         if (!line_.Put({CalibrationReset}))
             return false;
         Hold(settleMs + 2);

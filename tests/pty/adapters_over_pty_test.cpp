@@ -41,6 +41,7 @@ const Route kRoutes[] = {
     {"Ds2480bPty", AdapterKind::Ds2480b, false, Via::Pty},
     {"PassivePty", AdapterKind::Passive, false, Via::Pty},
     {"GatewayRawTcp", AdapterKind::Gateway, true, Via::RawTcp},
+    {"Ds2480bRawTcp", AdapterKind::Ds2480b, false, Via::RawTcp}, // stays at the server's 9600 baud
     {"GatewayRfc2217", AdapterKind::Gateway, true, Via::Rfc2217},
     {"Ds2480bRfc2217", AdapterKind::Ds2480b, false, Via::Rfc2217},
     {"PassiveRfc2217", AdapterKind::Passive, false, Via::Rfc2217},
@@ -100,7 +101,7 @@ TEST_P(LinkRoutes, CarryTheWorkout)
     std::optional<ptytest::Ser2netProcess> ser2net;
     std::string port = sim.link().toStdString();
     if (route.via != Via::Pty) {
-        ser2net.emplace(sim.link(), "115200n82");
+        ser2net.emplace(sim.link(), route.adapter == AdapterKind::Gateway ? "115200n82" : "9600n81");
         ASSERT_TRUE(ser2net->found()) << "ser2net is not installed (scripts/deps.sh installs it)";
         ASSERT_TRUE(ser2net->ready()) << ser2net->output().toStdString();
         port = route.via == Via::RawTcp ? ser2net->raw() : ser2net->telnet();
