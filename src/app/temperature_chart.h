@@ -10,6 +10,7 @@
 // Clear (or ChipSelected) forgets them.
 #include "model/temperature_series.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <cstddef>
@@ -18,7 +19,6 @@
 
 class QChart;
 class QChartView;
-class QDateTime;
 class QDateTimeAxis;
 class QLineSeries;
 class QPushButton;
