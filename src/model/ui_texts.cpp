@@ -74,6 +74,16 @@ constexpr auto kTexts = std::to_array<UiTextEntry>({
      "get the full version\nof the program from ",
      "Невозможно отобразить схему подключения,\n(не найден файл картинки). Или подключайте\nпо даташиту, или "
      "скачайте полную версию\nпрограммы с сайта "},
+    {"chart.export", "Export CSV...", "Экспорт в CSV..."},
+    {"chart.export.tooltip",
+     "Write the readings on the chart to a CSV file: the local time of each with its UTC offset "
+     "(ISO 8601) and the temperature in °C.",
+     "Записать показания с графика в файл CSV: местное время каждого со смещением от UTC "
+     "(ISO 8601) и температуру в °C."},
+    {"chart.axis.time", "Time", "Время"},
+    {"chart.axis.celsius", "Temperature (°C)", "Температура (°C)"},
+    {"chart.series", "Temperature", "Температура"},
+    {"filter.csv", "CSV files (*.csv);;All files (*)", "Файлы CSV (*.csv);;Все файлы (*)"},
 });
 
 } // namespace
