@@ -17,7 +17,7 @@ trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null' EXIT
 for _ in $(seq 100); do grep -q "adapter on" "$rundir/wirebench-sim.log" 2>/dev/null && break; sleep 0.05; done
 if ! kill -0 $sim 2>/dev/null; then cat "$rundir/wirebench-sim.log" >&2; exit 1; fi
 grep -m 1 "adapter on" "$rundir/wirebench-sim.log"
-port=$(sed -n 's/^wirebench-sim: gateway adapter on \([^ ]*\) .*/\1/p' "$rundir/wirebench-sim.log" | head -n 1)
+port=$(sed -n 's/^wirebench-sim: .* adapter on \([^ ]*\) .*/\1/p' "$rundir/wirebench-sim.log" | head -n 1)
 echo "In Wirebench, choose $port in the port box, press Connect, then Scan 1-Wire Bus."
 
 cd "$rundir"

@@ -12,6 +12,19 @@ void Bus::attach(std::unique_ptr<Device> device)
     devices_.push_back(std::move(device));
 }
 
+std::unique_ptr<Device> Bus::detach(const Rom& rom)
+{
+    for (auto it = devices_.begin(); it != devices_.end(); ++it) {
+        if ((*it)->rom() != rom)
+            continue;
+        std::unique_ptr<Device> device = std::move(*it);
+        devices_.erase(it);
+        device->attach(nullptr);
+        return device;
+    }
+    return nullptr;
+}
+
 Device* Bus::find(const Rom& rom) const
 {
     for (const auto& d : devices_)
@@ -22,23 +35,26 @@ Device* Bus::find(const Rom& rom) const
 
 bool Bus::reset()
 {
-    if (detached_)
-        return false;
     bool presence = false;
-    for (auto& d : devices_)
-        presence = d->resetPulse() || presence;
+    if (!detached_)
+        for (auto& d : devices_)
+            presence = d->resetPulse() || presence;
+    if (timer_)
+        timer_->resetPulse();
     return presence;
 }
 
 bool Bus::touchBit(bool master)
 {
-    if (detached_)
-        return master;
     bool line = master;
-    for (const auto& d : devices_)
-        line = line && d->drive();
-    for (auto& d : devices_)
-        d->sample(line);
+    if (!detached_) {
+        for (const auto& d : devices_)
+            line = line && d->drive();
+        for (auto& d : devices_)
+            d->sample(line);
+    }
+    if (timer_)
+        timer_->timeSlot(master);
     return line;
 }
 

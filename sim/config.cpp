@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -74,13 +76,28 @@ public:
     {
         throw ConfigError(where_ + "." + std::string(field) + ": " + std::string(why));
     }
+    const DeviceOptions* object(std::string_view field) const override
+    {
+        auto it = entry_.find(std::string(field));
+        if (it == entry_.end() || !it->is_object())
+            return nullptr; // absent, or for number() and the like to refuse
+        read_.insert(std::string(field));
+        auto& child = children_[std::string(field)];
+        if (!child)
+            child = std::make_unique<JsonOptions>(*it, where_ + "." + std::string(field));
+        return child.get();
+    }
 
-    // Fields present in the entry that nobody asked for.
+    bool has(std::string_view field) const override { return entry_.contains(std::string(field)); }
+
+    // Fields present in the entry (or an object read from it) that nobody asked for.
     void rejectUnread() const
     {
         for (const auto& [key, value] : entry_.items())
             if (!read_.count(key))
                 fail(key, "unknown field for this device");
+        for (const auto& [key, child] : children_)
+            child->rejectUnread();
     }
     void markRead(std::string_view field) const { read_.insert(std::string(field)); }
 
@@ -95,6 +112,7 @@ private:
     const json& entry_;
     std::string where_;
     mutable std::set<std::string> read_;
+    mutable std::map<std::string, std::unique_ptr<JsonOptions>> children_;
 };
 
 std::string hex2(unsigned v)
@@ -151,6 +169,76 @@ std::string hexBytes(const std::vector<std::uint8_t>& bytes)
     return s;
 }
 
+namespace {
+
+// One device entry: builds the device, or throws ConfigError naming `where` and the field.
+std::unique_ptr<Device> parseDeviceEntry(const json& entry, const std::string& where,
+                                         std::vector<std::string>& warnings)
+{
+    if (!entry.is_object())
+        throw ConfigError(where + ": must be an object");
+    JsonOptions options(entry, where);
+
+    const ChipType* type = nullptr;
+    std::optional<std::uint8_t> family;
+    if (auto name = options.text("type")) {
+        type = chipTypeByName(*name);
+        if (!type && *name != "ROM-only")
+            options.fail("type", "unknown chip type \"" + *name + "\"");
+        if (type)
+            family = type->family;
+    }
+    if (auto fam = options.bytes("family")) {
+        if (fam->size() != 1)
+            options.fail("family", "must be one hex byte");
+        if (family && *family != (*fam)[0] && !(type && chipTypeByFamily((*fam)[0]) &&
+                                                chipTypeByFamily((*fam)[0])->make == type->make))
+            options.fail("family", "does not belong to the type");
+        family = (*fam)[0];
+    }
+    Rom rom{};
+    if (auto romBytes = options.bytes("rom")) {
+        if (romBytes->size() != 7 && romBytes->size() != 8)
+            options.fail("rom", "must hold 7 or 8 bytes");
+        if (options.bytes("serial"))
+            options.fail("serial", "give either rom or serial, not both");
+        for (std::size_t k = 0; k < 7; ++k)
+            rom[k] = (*romBytes)[k];
+        const std::uint8_t crc = crc8(std::span<const std::uint8_t>(rom.data(), 7));
+        if (romBytes->size() == 8 && (*romBytes)[7] != crc)
+            options.fail("rom", "CRC byte is " + hex2((*romBytes)[7]) + "h, the first seven bytes give " + hex2(crc) +
+                                    "h");
+        rom[7] = crc;
+        if (family && *family != rom[0])
+            options.fail("rom", "family byte " + hex2(rom[0]) + "h does not match the type or family");
+    } else {
+        auto serial = options.bytes("serial");
+        if (!serial)
+            options.fail("serial", "missing (or give rom)");
+        if (serial->size() != 6)
+            options.fail("serial", "must hold 6 bytes");
+        if (!family)
+            options.fail("type", "missing (give type, family or rom)");
+        std::array<std::uint8_t, 6> s{};
+        std::copy(serial->begin(), serial->end(), s.begin());
+        rom = makeRom(*family, s);
+    }
+
+    std::unique_ptr<Device> device;
+    if (const ChipType* modelled = chipTypeByFamily(rom[0]); modelled && !(options.text("type") == "ROM-only")) {
+        device = modelled->make(rom, options);
+    } else {
+        device = makeRomOnly(rom, options);
+        if (!(options.text("type") == "ROM-only"))
+            warnings.push_back(where + ": no model for family " + hex2(rom[0]) + "h (" + romText(rom) +
+                               "): it answers ROM commands only");
+    }
+    options.rejectUnread();
+    return device;
+}
+
+} // namespace
+
 LoadedBus parseBusConfig(const std::string& text, const std::string& fileName)
 {
     json doc;
@@ -171,72 +259,25 @@ LoadedBus parseBusConfig(const std::string& text, const std::string& fileName)
     LoadedBus loaded;
     std::set<Rom> seen;
     for (std::size_t i = 0; i < devices->size(); ++i) {
-        const json& entry = (*devices)[i];
         const std::string where = fileName + ": devices[" + std::to_string(i) + "]";
-        if (!entry.is_object())
-            throw ConfigError(where + ": must be an object");
-        JsonOptions options(entry, where);
-
-        const ChipType* type = nullptr;
-        std::optional<std::uint8_t> family;
-        if (auto name = options.text("type")) {
-            type = chipTypeByName(*name);
-            if (!type && *name != "ROM-only")
-                options.fail("type", "unknown chip type \"" + *name + "\"");
-            if (type)
-                family = type->family;
-        }
-        if (auto fam = options.bytes("family")) {
-            if (fam->size() != 1)
-                options.fail("family", "must be one hex byte");
-            if (family && *family != (*fam)[0] && !(type && chipTypeByFamily((*fam)[0]) &&
-                                                    chipTypeByFamily((*fam)[0])->make == type->make))
-                options.fail("family", "does not belong to the type");
-            family = (*fam)[0];
-        }
-        Rom rom{};
-        if (auto romBytes = options.bytes("rom")) {
-            if (romBytes->size() != 7 && romBytes->size() != 8)
-                options.fail("rom", "must hold 7 or 8 bytes");
-            if (options.bytes("serial"))
-                options.fail("serial", "give either rom or serial, not both");
-            for (std::size_t k = 0; k < 7; ++k)
-                rom[k] = (*romBytes)[k];
-            const std::uint8_t crc = crc8(std::span<const std::uint8_t>(rom.data(), 7));
-            if (romBytes->size() == 8 && (*romBytes)[7] != crc)
-                options.fail("rom", "CRC byte is " + hex2((*romBytes)[7]) + "h, the first seven bytes give " +
-                                        hex2(crc) + "h");
-            rom[7] = crc;
-            if (family && *family != rom[0])
-                options.fail("rom", "family byte " + hex2(rom[0]) + "h does not match the type or family");
-        } else {
-            auto serial = options.bytes("serial");
-            if (!serial)
-                options.fail("serial", "missing (or give rom)");
-            if (serial->size() != 6)
-                options.fail("serial", "must hold 6 bytes");
-            if (!family)
-                options.fail("type", "missing (give type, family or rom)");
-            std::array<std::uint8_t, 6> s{};
-            std::copy(serial->begin(), serial->end(), s.begin());
-            rom = makeRom(*family, s);
-        }
-        if (!seen.insert(rom).second)
-            options.fail("rom", "the ROM code " + romText(rom) + " is on the bus twice");
-
-        std::unique_ptr<Device> device;
-        if (const ChipType* modelled = chipTypeByFamily(rom[0]); modelled && !(options.text("type") == "ROM-only")) {
-            device = modelled->make(rom, options);
-        } else {
-            device = makeRomOnly(rom, options);
-            if (!(options.text("type") == "ROM-only"))
-                loaded.warnings.push_back(where + ": no model for family " + hex2(rom[0]) + "h (" + romText(rom) +
-                                          "): it answers ROM commands only");
-        }
-        options.rejectUnread();
+        auto device = parseDeviceEntry((*devices)[i], where, loaded.warnings);
+        if (!seen.insert(device->rom()).second)
+            throw ConfigError(where + ".rom: the ROM code " + romText(device->rom()) + " is on the bus twice");
         loaded.devices.push_back(std::move(device));
     }
     return loaded;
+}
+
+std::unique_ptr<Device> parseDeviceConfig(const std::string& text, const std::string& where,
+                                          std::vector<std::string>& warnings)
+{
+    json entry;
+    try {
+        entry = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ConfigError(where + ": not valid JSON: " + e.what());
+    }
+    return parseDeviceEntry(entry, where, warnings);
 }
 
 LoadedBus loadBusConfig(const std::filesystem::path& file)

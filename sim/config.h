@@ -32,6 +32,9 @@ struct LoadedBus {
 // Throws ConfigError whose text names the file and the field.
 LoadedBus loadBusConfig(const std::filesystem::path& file);
 LoadedBus parseBusConfig(const std::string& text, const std::string& fileName);
+// One device given as the JSON object a config's "devices" array holds; errors name `where`.
+std::unique_ptr<Device> parseDeviceConfig(const std::string& text, const std::string& where,
+                                          std::vector<std::string>& warnings);
 
 // "<config without .json>.state.json" beside the config.
 std::filesystem::path statePathFor(const std::filesystem::path& config);

@@ -19,6 +19,19 @@ public:
     // A hex string such as "0A 1B ff" or "0a1bff": whitespace between bytes is optional.
     virtual std::optional<std::vector<std::uint8_t>> bytes(std::string_view field) const = 0;
     [[noreturn]] virtual void fail(std::string_view field, std::string_view why) const = 0;
+    // A field holding an object, read through the same interface (and as strict about fields
+    // nobody reads). Nothing when the field is absent or is not an object.
+    virtual const DeviceOptions* object(std::string_view field) const
+    {
+        (void)field;
+        return nullptr;
+    }
+    // Whether the field is there at all, whatever it holds.
+    virtual bool has(std::string_view field) const
+    {
+        (void)field;
+        return false;
+    }
 };
 
 // Options with no fields, for devices built in code.

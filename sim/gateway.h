@@ -5,6 +5,7 @@
 // writes, or several in one. Any other first byte is a protocol error: traced, never answered.
 #include "bus.h"
 #include "faults.h"
+#include "front_end.h"
 
 #include <array>
 #include <cstdint>
@@ -24,8 +25,10 @@ inline constexpr std::uint8_t BitZero = 0x0F; // reply to a read bit that found 
 inline constexpr std::uint8_t BitOne = 0xFF;
 } // namespace gateway
 
-class GatewayFrontEnd {
+class GatewayFrontEnd final : public FrontEnd {
 public:
+    static constexpr std::size_t kDefaultInputBuffer = 64;
+
     explicit GatewayFrontEnd(Bus& bus) : bus_(bus) {}
 
     // Packets and reads are counted from the gateway's start (the command line's faults) ...
@@ -37,12 +40,19 @@ public:
     // Bytes from the host.
     void write(std::span<const std::uint8_t> bytes);
     // Reply bytes waiting for the host; read() takes at most out.size() of them.
-    std::size_t pending() const { return replies_.size() - head_; }
-    std::size_t read(std::span<std::uint8_t> out);
+    std::size_t pending() const override { return replies_.size() - head_; }
+    std::size_t read(std::span<std::uint8_t> out) override;
     std::vector<std::uint8_t> takeAll();
 
-    bool vanished() const { return vanished_; }
+    bool vanished() const override { return vanished_; }
     std::uint64_t packets() const { return packets_; }
+
+    // Bytes the gateway holds while it carries out a packet (the timing model loses the rest).
+    void setInputBuffer(std::size_t bytes) { inputBuffer_ = bytes; }
+
+    // FrontEnd: the gateway answers in the host's own character format, whatever its speed.
+    void receive(std::uint8_t byte, const LineSettings& host) override;
+    LinkProfile profile() const override { return {hostLine_, inputBuffer_, kStandardSpeedMaster}; }
 
 private:
     void execute(const std::uint8_t* packet);
@@ -62,6 +72,8 @@ private:
     std::uint64_t packetsBeforeFaults_ = 0;
     std::uint64_t readsBeforeFaults_ = 0;
     bool vanished_ = false;
+    std::size_t inputBuffer_ = kDefaultInputBuffer;
+    LineSettings hostLine_;
 };
 
 } // namespace sim

@@ -1,24 +1,31 @@
-// wirebench-sim: the gateway adapter and a 1-Wire bus on a pseudo-terminal, so Wirebench (or a
-// host tool for passive adapters) opens it like a serial port with hardware on it.
+// wirebench-sim: an adapter (the gateway, a DS2480B or a passive one) and a 1-Wire bus on a
+// pseudo-terminal, so Wirebench or a standard host tool opens it like a serial port with hardware
+// on it, in real time by default.
 #include "bus.h"
 #include "config.h"
+#include "control_commands.h"
+#include "control_socket.h"
 #include "default_link.h"
+#include "ds2480b.h"
 #include "gateway.h"
 #include "passive.h"
+#include "pty_port.h"
+#include "timing.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #ifndef WIREBENCH_DEMO_BUS
@@ -41,14 +48,25 @@ const char* const kUsage =
     "  --config FILE        bus description (JSON); default: the demo bus\n"
     "  --state FILE         where chip contents persist; default: beside the config\n"
     "  --link PATH          symlink to the port; default: $XDG_RUNTIME_DIR/wirebench-sim/port\n"
-    "  --adapter KIND       gateway (default) or passive\n"
-    "  --trace              print every packet and reply\n"
+    "  --adapter KIND       gateway (default), ds2480b (a DS9097U-class serial adapter) or passive\n"
+    "  --timing MODE        real (default): the serial line, the adapter and the bus take the time\n"
+    "                       they take on real hardware; instant: every reply at once\n"
+    "  --input-buffer N     bytes the gateway holds while it carries out a packet (default 64);\n"
+    "                       more are lost and traced as an overrun\n"
+    "  --control PATH       a Unix socket taking one command per line, one reply line each:\n"
+    "                         attach {JSON}  a device, as a config's \"devices\" array holds it\n"
+    "                         detach ROM     the device with that ROM code leaves the bus\n"
+    "                         list           the devices on the bus\n"
+    "                         stats          timing, wire floor (us), bytes in and out, overruns\n"
+    "                         reset-stats    count from now on\n"
+    "  --trace              print every packet, character and reply\n"
     "  --fault KIND[=N]     inject a fault; KIND is one of\n"
     "                         drop-reply=N   no reply to the Nth read packet\n"
     "                         corrupt-crc=N  the Nth CRC a chip sends is spoilt\n"
     "                         stray-byte=N   an unsolicited byte after the Nth packet\n"
     "                         vanish=N       the port disappears after the Nth packet\n"
-    "                         empty-bus[=N]  no device answers (after the Nth packet)\n";
+    "                         empty-bus[=N]  no device answers (after the Nth packet)\n"
+    "                       (the DS2480B and passive adapters count characters, not packets)\n";
 
 int usageError(const std::string& what)
 {
@@ -56,12 +74,12 @@ int usageError(const std::string& what)
     return 2;
 }
 
-bool parseCount(const std::string& text, int& out)
+bool parseCount(const std::string& text, int& out, bool zeroAllowed = false)
 {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     out = std::stoi(text);
-    return out > 0;
+    return zeroAllowed ? out >= 0 : out > 0;
 }
 
 bool parseFault(const std::string& spec, sim::FaultPlan& plan)
@@ -95,52 +113,29 @@ bool parseFault(const std::string& spec, sim::FaultPlan& plan)
     return true;
 }
 
-// Baud rate the host set on its side of the pty; 0 when it cannot be told.
-int hostBaud(int master)
+std::int64_t wallNs()
 {
-    termios t{};
-    if (tcgetattr(master, &t) != 0)
-        return sim::PassiveFrontEnd::UnknownBaud;
-    switch (cfgetospeed(&t)) {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return sim::PassiveFrontEnd::UnknownBaud;
-    }
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd p{fd, POLLOUT, 0};
-                ::poll(&p, 1, 100);
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
+enum class Adapter { Gateway, Ds2480b, Passive };
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+struct Options {
     fs::path config = WIREBENCH_DEMO_BUS;
     fs::path state;
     fs::path link = sim::defaultLink();
-    bool passive = false;
+    std::optional<fs::path> control;
+    Adapter adapter = Adapter::Gateway;
+    sim::Timing timing = sim::Timing::Real;
+    int inputBuffer = static_cast<int>(sim::GatewayFrontEnd::kDefaultInputBuffer);
     bool trace = false;
     sim::FaultPlan faults;
+};
 
+// Returns an exit code when the program is to stop at once.
+std::optional<int> parseOptions(int argc, char** argv, Options& o)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> std::string {
@@ -149,40 +144,80 @@ int main(int argc, char** argv)
             return argv[++i];
         };
         try {
-            if (arg == "--config")
-                config = value("--config");
-            else if (arg == "--state")
-                state = value("--state");
-            else if (arg == "--link")
-                link = value("--link");
-            else if (arg == "--adapter") {
+            if (arg == "--config") {
+                o.config = value("--config");
+            } else if (arg == "--state") {
+                o.state = value("--state");
+            } else if (arg == "--link") {
+                o.link = value("--link");
+            } else if (arg == "--control") {
+                o.control = fs::path(value("--control"));
+            } else if (arg == "--adapter") {
                 const std::string kind = value("--adapter");
-                if (kind == "passive")
-                    passive = true;
-                else if (kind != "gateway")
+                if (kind == "gateway")
+                    o.adapter = Adapter::Gateway;
+                else if (kind == "ds2480b")
+                    o.adapter = Adapter::Ds2480b;
+                else if (kind == "passive")
+                    o.adapter = Adapter::Passive;
+                else
                     return usageError("unknown adapter \"" + kind + "\"");
-            } else if (arg == "--trace")
-                trace = true;
-            else if (arg == "--fault") {
+            } else if (arg == "--timing") {
+                const std::string mode = value("--timing");
+                if (mode == "real")
+                    o.timing = sim::Timing::Real;
+                else if (mode == "instant")
+                    o.timing = sim::Timing::Instant;
+                else
+                    return usageError("unknown timing \"" + mode + "\"");
+            } else if (arg == "--input-buffer") {
+                const std::string n = value("--input-buffer");
+                if (!parseCount(n, o.inputBuffer, true))
+                    return usageError("bad input buffer size \"" + n + "\"");
+            } else if (arg == "--trace") {
+                o.trace = true;
+            } else if (arg == "--fault") {
                 const std::string spec = value("--fault");
-                if (!parseFault(spec, faults))
+                if (!parseFault(spec, o.faults))
                     return usageError("bad fault \"" + spec + "\"");
             } else if (arg == "--help" || arg == "-h") {
                 std::cout << kUsage;
                 return 0;
-            } else
+            } else {
                 return usageError("unknown option " + arg);
+            }
         } catch (const std::invalid_argument& e) {
             return usageError(e.what());
         }
     }
-    if (state.empty())
-        state = sim::statePathFor(config);
+    if (o.state.empty())
+        o.state = sim::statePathFor(o.config);
+    return std::nullopt;
+}
 
-    sim::SystemClock clock;
-    sim::Bus bus(clock);
+const char* adapterName(Adapter a)
+{
+    switch (a) {
+    case Adapter::Ds2480b: return "DS2480B adapter";
+    case Adapter::Passive: return "passive adapter";
+    case Adapter::Gateway: break;
+    }
+    return "gateway adapter";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (const auto exit = parseOptions(argc, argv, o))
+        return *exit;
+
+    sim::SystemClock wall;
+    sim::ModelledClock chipClock(wall);
+    sim::Bus bus(chipClock);
     try {
-        sim::LoadedBus loaded = sim::loadBusConfig(config);
+        sim::LoadedBus loaded = sim::loadBusConfig(o.config);
         for (const auto& w : loaded.warnings)
             std::cerr << "wirebench-sim: warning: " << w << "\n";
         for (auto& d : loaded.devices)
@@ -191,7 +226,7 @@ int main(int argc, char** argv)
         std::cerr << "wirebench-sim: " << e.what() << "\n";
         return 2;
     }
-    for (const auto& w : sim::loadState(state, bus))
+    for (const auto& w : sim::loadState(o.state, bus))
         std::cerr << "wirebench-sim: warning: " << w << "\n";
 
     bool stateDirty = false;
@@ -200,36 +235,16 @@ int main(int argc, char** argv)
         if (!stateDirty)
             return;
         std::string error;
-        if (!sim::saveState(state, bus, &error))
+        if (!sim::saveState(o.state, bus, &error))
             std::cerr << "wirebench-sim: warning: state not saved: " << error << "\n";
         stateDirty = false;
     };
 
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::cerr << "wirebench-sim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
-        return 1;
-    }
-    const std::string slaveName = ptsname(master);
-    // Holding the slave open keeps the pty alive while the host closes and reopens the port.
-    const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-    if (slave < 0) {
-        std::cerr << "wirebench-sim: cannot open " << slaveName << ": " << std::strerror(errno) << "\n";
-        return 1;
-    }
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    cfsetspeed(&raw, B115200);
-    tcsetattr(slave, TCSANOW, &raw);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-
-    std::error_code ec;
-    fs::create_directories(link.parent_path(), ec);
-    fs::remove(link, ec);
-    fs::create_symlink(slaveName, link, ec);
-    if (ec) {
-        std::cerr << "wirebench-sim: cannot link " << link << " to " << slaveName << ": " << ec.message() << "\n";
+    std::unique_ptr<sim::PtyPort> port;
+    try {
+        port = std::make_unique<sim::PtyPort>(o.link);
+    } catch (const std::runtime_error& e) {
+        std::cerr << "wirebench-sim: " << e.what() << "\n";
         return 1;
     }
 
@@ -239,57 +254,122 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    sim::GatewayFrontEnd gateway(bus);
-    sim::PassiveFrontEnd passiveAdapter(bus);
     sim::TraceSink printer;
-    if (trace)
+    if (o.trace)
         printer = [](std::string_view line) { std::cout << line << '\n'; };
-    gateway.setTrace(printer);
-    passiveAdapter.setTrace(printer);
     bus.setTrace(printer);
-    if (passive)
-        passiveAdapter.setFaults(faults);
-    else
-        gateway.setFaults(faults);
 
-    std::cout << "wirebench-sim: " << (passive ? "passive adapter" : "gateway adapter") << " on " << link.string()
-              << " (" << slaveName << "), " << bus.devices().size() << " devices from " << config.string()
-              << ", state in " << state.string() << std::endl;
-    if (trace)
+    std::unique_ptr<sim::FrontEnd> frontEnd;
+    sim::Ds2480bFrontEnd* ds2480b = nullptr;
+    switch (o.adapter) {
+    case Adapter::Gateway: {
+        auto g = std::make_unique<sim::GatewayFrontEnd>(bus);
+        g->setTrace(printer);
+        g->setFaults(o.faults);
+        g->setInputBuffer(static_cast<std::size_t>(o.inputBuffer));
+        frontEnd = std::move(g);
+        break;
+    }
+    case Adapter::Ds2480b: {
+        auto d = std::make_unique<sim::Ds2480bFrontEnd>(bus);
+        d->setTrace(printer);
+        d->setFaults(o.faults);
+        ds2480b = d.get();
+        frontEnd = std::move(d);
+        break;
+    }
+    case Adapter::Passive: {
+        auto p = std::make_unique<sim::PassiveFrontEnd>(bus);
+        p->setTrace(printer);
+        p->setFaults(o.faults);
+        frontEnd = std::move(p);
+        break;
+    }
+    }
+    sim::TimedLink link(*frontEnd, bus, chipClock, o.timing);
+    link.setTrace(printer);
+
+    sim::ControlContext controlContext{bus, link, wallNs};
+    std::unique_ptr<sim::ControlSocket> control;
+    if (o.control) {
+        try {
+            control = std::make_unique<sim::ControlSocket>(*o.control, [&](const std::string& line) {
+                std::string reply = sim::runControlCommand(line, controlContext);
+                if (o.trace)
+                    std::cout << "control: " << line << " -> " << reply << '\n';
+                return reply;
+            });
+        } catch (const std::runtime_error& e) {
+            std::cerr << "wirebench-sim: " << e.what() << "\n";
+            return 1;
+        }
+    }
+
+    std::cout << "wirebench-sim: " << adapterName(o.adapter) << " on " << o.link.string() << " ("
+              << port->slaveName() << "), " << bus.devices().size() << " devices from " << o.config.string()
+              << ", state in " << o.state.string() << ", "
+              << (o.timing == sim::Timing::Real ? "real" : "instant") << " timing"
+              << (o.control ? ", control socket " + o.control->string() : std::string()) << std::endl;
+    if (o.trace)
         std::cout.setf(std::ios::unitbuf);
 
-    std::uint8_t in[4096];
-    std::uint8_t out[4096];
+    port->startReader();
+    if (o.trace && !port->readerRealTime())
+        std::cout << "wirebench-sim: note: no real-time priority for the pty reader; a host that flushes "
+                     "right after writing may lose characters\n";
+
     bool vanished = false;
-    while (!stopRequested && !vanished) {
-        pollfd p{master, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 250);
+    std::vector<pollfd> fds;
+    while (!stopRequested) {
+        const std::int64_t now = wallNs();
+        link.runUntil(now);
+        if (link.vanished()) {
+            vanished = true;
+            break;
+        }
+        const auto replies = link.takeReplies(now, port->hostLine());
+        if (!replies.empty())
+            port->writeAll(replies.data(), replies.size());
+        flushState();
+
+        fds.clear();
+        fds.push_back({port->readerEvents(), POLLIN, 0});
+        if (port->openWatch() >= 0)
+            fds.push_back({port->openWatch(), POLLIN, 0});
+        if (control)
+            control->addPollFds(fds);
+        std::int64_t waitNs = 250'000'000;
+        if (const auto next = link.nextEventNs())
+            waitNs = std::max<std::int64_t>(0, std::min(waitNs, *next - wallNs()));
+        const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000), static_cast<long>(waitNs % 1'000'000'000)};
+        const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready <= 0 || !(p.revents & POLLIN))
+        if (ready <= 0)
             continue;
-        const ssize_t n = ::read(master, in, sizeof in);
-        if (n <= 0)
-            continue;
-        std::size_t replies = 0;
-        if (passive) {
-            passiveAdapter.write(std::span<const std::uint8_t>(in, static_cast<std::size_t>(n)), hostBaud(master));
-            replies = passiveAdapter.read(out);
-            vanished = passiveAdapter.vanished();
-        } else {
-            gateway.write(std::span<const std::uint8_t>(in, static_cast<std::size_t>(n)));
-            replies = gateway.read(out);
-            vanished = gateway.vanished();
+
+        if (port->takeOpens() > 0 && ds2480b) {
+            // A DS9097U-class adapter takes its power from the port's control lines.
+            ds2480b->powerUp();
+            if (printer)
+                printer("DS2480B: the host opened the port: powered up, waiting for the calibration byte");
         }
-        if (replies && !vanished)
-            writeAll(master, out, replies);
-        flushState();
+        for (auto& chunk : port->takeChunks()) {
+            // A host may change its baud rate right after writing: the characters were sent at
+            // one of the two settings seen around the read, and the pty does not say which.
+            // Take the one the chip can read.
+            sim::LineSettings host = chunk.after;
+            if (ds2480b && chunk.after.baud != chunk.before.baud && chunk.before.baud == ds2480b->baud())
+                host = chunk.before;
+            link.hostWrite(chunk.bytes, chunk.atNs, host);
+        }
+        if (control)
+            control->serve();
     }
 
     flushState();
-    ::close(slave);
-    ::close(master);
-    fs::remove(link, ec);
+    control.reset();
+    port.reset();
     if (vanished)
         std::cout << "wirebench-sim: the port vanished (fault injected)" << std::endl;
     return 0;

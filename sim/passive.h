@@ -7,6 +7,7 @@
 // number of slot bytes at once and may pipeline a search.
 #include "bus.h"
 #include "faults.h"
+#include "front_end.h"
 
 #include <cstdint>
 #include <span>
@@ -14,7 +15,7 @@
 
 namespace sim {
 
-class PassiveFrontEnd {
+class PassiveFrontEnd final : public FrontEnd {
 public:
     static constexpr int UnknownBaud = 0;
 
@@ -25,11 +26,19 @@ public:
 
     // Bytes from the host, sent at this line speed. With the speed unknown, F0h means reset.
     void write(std::span<const std::uint8_t> bytes, int baud);
-    std::size_t pending() const { return echo_.size() - head_; }
-    std::size_t read(std::span<std::uint8_t> out);
+    std::size_t pending() const override { return echo_.size() - head_; }
+    std::size_t read(std::span<std::uint8_t> out) override;
 
-    bool vanished() const { return vanished_; }
+    bool vanished() const override { return vanished_; }
     std::uint64_t resets() const { return resets_; }
+
+    // FrontEnd: each character is itself the time slot (or, at 9600 baud, the reset pulse), and
+    // its echo comes back as it is sent.
+    void receive(std::uint8_t byte, const LineSettings& host) override
+    {
+        write(std::span<const std::uint8_t>(&byte, 1), host.baud);
+    }
+    LinkProfile profile() const override { return {std::nullopt, 1, kStandardSpeedMaster}; }
 
 private:
     std::uint8_t slot(std::uint8_t written, int baud);

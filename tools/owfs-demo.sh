@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Shows the simulator's memory chips as a standard Linux host stack for passive adapters sees
-# them: owserver talks to wirebench-sim's passive-adapter front end; owwrite and owread write a
-# page of each memory chip and read it back (owfs checks every CRC the chips send), then read
-# the counters, a thermometer, a clock and the potentiometer.
-#   tools/owfs-demo.sh [BUS-CONFIG]      (default: the demo bus)
+# Shows the simulator's memory chips as a standard Linux host stack sees them: owserver talks
+# to wirebench-sim's passive-adapter or DS2480B front end; owwrite and owread write a page of
+# each memory chip and read it back (owfs checks every CRC the chips send), then read the
+# counters, a thermometer, a clock and the potentiometer.
+#   tools/owfs-demo.sh [--adapter passive|ds2480b] [BUS-CONFIG]   (default: passive, the demo bus)
+# The DS1994/DS1427 are left out: owserver 3.2 fails on their pages before it sends a byte of
+# the command (an assertion in its own transaction code on writes, a crash after the read).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sim=${WIREBENCH_SIM:-$root/build/bin/wirebench-sim}
+adapter=passive
+if [[ "${1:-}" == "--adapter" ]]; then adapter=${2:?--adapter needs passive or ds2480b}; shift 2; fi
 config=${1:-$root/sim/demo-bus.json}
+case "$adapter" in
+  passive) ;;
+  # owserver's DS2480B driver relies on tcdrain() before a flush, which a pty does not honour
+  # without the preload library (tools/pty_drain.cpp).
+  ds2480b)
+    drain=${WIREBENCH_PTYDRAIN:-$root/build/lib/wirebench-ptydrain.so}
+    [[ -f "$drain" ]] || { echo "$drain is missing: build first (scripts/build.sh)" >&2; exit 1; } ;;
+  *) echo "unknown adapter $adapter: passive or ds2480b" >&2; exit 2 ;;
+esac
 for tool in owserver owread owwrite owdir; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: apt-get install owserver ow-shell" >&2; exit 1; }
 done
@@ -19,10 +32,14 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 
 trap cleanup EXIT
 
 # A private state file, so the demo never changes the bus a user keeps.
-"$sim" --adapter passive --link "$work/port" --config "$config" --state "$work/state.json" >"$work/sim.log" 2>&1 &
+"$sim" --adapter "$adapter" --link "$work/port" --config "$config" --state "$work/state.json" >"$work/sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -e "$work/port" ]] && break; sleep 0.05; done
-owserver --passive="$work/port" -p "127.0.0.1:$port" --foreground >"$work/owserver.log" 2>&1 &
+if [[ "$adapter" == ds2480b ]]; then
+  LD_PRELOAD=$drain owserver -d "$work/port" -p "127.0.0.1:$port" --foreground >"$work/owserver.log" 2>&1 &
+else
+  owserver --passive="$work/port" -p "127.0.0.1:$port" --foreground >"$work/owserver.log" 2>&1 &
+fi
 pids+=($!)
 for _ in $(seq 100); do owdir -s "127.0.0.1:$port" / >/dev/null 2>&1 && break; sleep 0.1; done
 

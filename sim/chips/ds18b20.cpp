@@ -31,11 +31,7 @@ std::int8_t alarmOption(const DeviceOptions& options, std::string_view field, st
 Thermometer::Settings Thermometer::readSettings(const DeviceOptions& options)
 {
     Settings s;
-    if (const auto t = options.number("temperature")) {
-        if (!(*t >= kMinCelsius && *t <= kMaxCelsius))
-            options.fail("temperature", "must be from -55 to 125 (degrees C)");
-        s.celsius = *t;
-    }
+    s.temperature = TemperatureCurve::fromOptions(options, kMinCelsius, kMaxCelsius, 21.5);
     if (const auto p = options.text("power")) {
         if (*p == "parasite")
             s.parasite = true;
@@ -49,20 +45,32 @@ Thermometer::Settings Thermometer::readSettings(const DeviceOptions& options)
 
 Thermometer::Thermometer(const Rom& rom, const Settings& settings, std::vector<std::uint8_t> eeprom,
                          const std::array<std::uint8_t, 8>& pad)
-    : Device(rom), pad_(pad), celsius_(settings.celsius), parasite_(settings.parasite), eeprom_(std::move(eeprom))
+    : Device(rom), pad_(pad), temperature_(settings.temperature), parasite_(settings.parasite), eeprom_(std::move(eeprom))
 {
     for (std::size_t i = 0; i < eeprom_.size(); ++i)
         pad_[2 + i] = eeprom_[i]; // the recall a chip does at power-up
 }
 
+namespace {
+
+// The sensor's range; a reading outside it is what the chip would report at the limit.
+double clampToSensor(double celsius)
+{
+    if (!(celsius >= kMinCelsius))
+        return kMinCelsius;
+    return celsius > kMaxCelsius ? kMaxCelsius : celsius;
+}
+
+} // namespace
+
 void Thermometer::setTemperature(double celsius)
 {
-    // The sensor's range; a reading outside it is what the chip would report at the limit.
-    if (!(celsius >= kMinCelsius))
-        celsius = kMinCelsius;
-    else if (celsius > kMaxCelsius)
-        celsius = kMaxCelsius;
-    celsius_ = celsius;
+    temperature_ = TemperatureCurve::constant(clampToSensor(celsius));
+}
+
+double Thermometer::temperature() const
+{
+    return clampToSensor(temperature_.at(nowUs()));
 }
 
 NvState Thermometer::saveNv() const
@@ -114,7 +122,7 @@ Task Thermometer::function(std::uint8_t command)
     switch (command) {
     case 0x44: // Convert T
         // The chip measures the temperature of the moment it was told to; a reset does not stop it.
-        converting_ = Conversion{nowUs() + conversionUs(pad_[4]), celsius_, pad_[4]};
+        converting_ = Conversion{nowUs() + conversionUs(pad_[4]), clampToSensor(temperature_.sample(nowUs())), pad_[4]};
         if (parasite_)
             co_return; // the master holds the strong pull-up instead: no status
         while (!conversionDone())

@@ -6,6 +6,7 @@
 // shared part; Ds18b20 (also the DS1822) and Ds18s20 the rest.
 #include "../device.h"
 #include "../device_options.h"
+#include "temperature_curve.h"
 
 #include <array>
 #include <cstdint>
@@ -18,16 +19,17 @@ namespace sim {
 
 class Thermometer : public Device {
 public:
-    // What the next conversion measures (clamped to the sensor's -55..+125 °C range).
+    // What the next conversion measures (clamped to the sensor's -55..+125 °C range) from now
+    // on; a curve from the config is sampled at each conversion.
     void setTemperature(double celsius);
-    double temperature() const { return celsius_; }
+    double temperature() const;
 
     NvState saveNv() const override; // "eeprom": TH, TL (and the DS18B20's configuration)
     void loadNv(const NvState& state) override;
 
     // The options every DS18x20 entry in the bus config has.
     struct Settings {
-        double celsius = 21.5;
+        TemperatureCurve temperature = TemperatureCurve::constant(21.5);
         bool parasite = false;
         std::int8_t th = 75;
         std::int8_t tl = 70;
@@ -67,7 +69,7 @@ private:
     void settle();
     bool conversionDone();
 
-    double celsius_;
+    TemperatureCurve temperature_;
     bool parasite_;
     std::vector<std::uint8_t> eeprom_;
     std::optional<Conversion> converting_;

@@ -55,6 +55,9 @@ Ds1963l::Ds1963l(const Rom& rom, const DeviceOptions& options) : Device(rom)
             options.fail("memory", "needs exactly 512 bytes (16 pages of 32), got " + std::to_string(memory->size()));
         std::copy(memory->begin(), memory->end(), memory_.begin());
     }
+    stuck_ = StuckCell::fromOptions(options, kMemorySize);
+    if (stuck_)
+        stuck_->applyTo(memory_);
     // Write-cycle counters: four on the DS1963L (pages 12-15), two on the DS2423 (pages 12-13),
     // whose pages 14 and 15 count the inputs instead.
     const std::size_t writeCounters = isDs2423() ? 2 : 4;
@@ -120,6 +123,8 @@ void Ds1963l::loadNv(const NvState& state)
     };
     if (const auto* memory = entry("memory", kMemorySize))
         std::copy(memory->begin(), memory->end(), memory_.begin());
+    if (stuck_)
+        stuck_->applyTo(memory_);
     const std::size_t writeCounters = isDs2423() ? 2 : 4;
     if (const auto* counters = entry("counters", 4 * writeCounters))
         for (std::size_t i = 0; i < writeCounters; ++i)
@@ -215,8 +220,13 @@ Task Ds1963l::copyScratchpad()
     }
     endingStatus_ = static_cast<std::uint8_t>(endingStatus_ | kAaFlag);
     const std::size_t pageBase = targetAddress_ & ~std::size_t{kOffsetMask};
-    for (std::size_t i = targetAddress_ & kOffsetMask; i <= (endingStatus_ & kOffsetMask); ++i)
+    for (std::size_t i = targetAddress_ & kOffsetMask; i <= (endingStatus_ & kOffsetMask); ++i) {
+        if (stuck_ && stuck_->is(static_cast<std::uint32_t>(pageBase + i)) && memory_[pageBase + i] != scratchpad_[i]) {
+            trace("copy scratchpad: the stuck cell keeps its value");
+            continue;
+        }
         memory_[pageBase + i] = scratchpad_[i];
+    }
     const int page = static_cast<int>(targetAddress_ / kPageSize);
     if (countsCopies(page))
         addSaturating(counters_[static_cast<std::size_t>(page - kFirstCounterPage)], 1);

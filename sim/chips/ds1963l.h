@@ -4,9 +4,11 @@
 // pages. On the DS1963L all four count copies into their page; on the DS2423 pages 12 and 13 do,
 // while pages 14 and 15 count the low-going pulses on the chip's inputs A and B.
 #include "chips.h"
+#include "stuck_cell.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace sim {
 
@@ -49,6 +51,7 @@ private:
     std::uint8_t endingStatus_ = 0; // E/S: bit 7 AA, bit 6 always 0, bit 5 PF, bits 4-0 ending offset
     // Counters of pages 12-15; on the DS2423 the last two are the input counters A and B.
     std::array<std::uint32_t, 4> counters_{};
+    std::optional<StuckCell> stuck_; // a worn cell no copy changes
 };
 
 } // namespace sim

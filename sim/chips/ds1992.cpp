@@ -23,9 +23,11 @@ constexpr Variant kVariants[] = {
 
 } // namespace
 
-Ds1992::Ds1992(const Rom& rom, std::string_view name, std::vector<std::uint8_t> memory)
-    : NvramScratchpadDevice(rom), name_(name), memory_(std::move(memory))
+Ds1992::Ds1992(const Rom& rom, std::string_view name, std::vector<std::uint8_t> memory, std::optional<StuckCell> stuck)
+    : NvramScratchpadDevice(rom), name_(name), memory_(std::move(memory)), stuck_(stuck)
 {
+    if (stuck_)
+        stuck_->applyTo(memory_);
 }
 
 bool Ds1992::copyToMemory(std::uint16_t pageAddress, std::uint8_t first, std::uint8_t last)
@@ -35,8 +37,13 @@ bool Ds1992::copyToMemory(std::uint16_t pageAddress, std::uint8_t first, std::ui
         trace("copy scratchpad: target page outside the memory, nothing written");
         return false;
     }
-    for (unsigned offset = first; offset <= last; ++offset)
+    for (unsigned offset = first; offset <= last; ++offset) {
+        if (stuck_ && stuck_->is(pageAddress + offset)) {
+            trace("copy scratchpad: the stuck cell keeps its value");
+            continue;
+        }
         memory_[pageAddress + offset] = scratchpad(static_cast<std::uint8_t>(offset));
+    }
     return true;
 }
 
@@ -55,6 +62,8 @@ void Ds1992::loadNv(const NvState& state)
         return;
     }
     memory_ = it->second;
+    if (stuck_)
+        stuck_->applyTo(memory_);
 }
 
 std::unique_ptr<Device> makeDs1992(const Rom& rom, const DeviceOptions& options)
@@ -73,7 +82,8 @@ std::unique_ptr<Device> makeDs1992(const Rom& rom, const DeviceOptions& options)
                                        " bytes; " + std::to_string(bytes->size()) + " given");
         memory = std::move(*bytes);
     }
-    return std::make_unique<Ds1992>(rom, variant->name, std::move(memory));
+    auto stuck = StuckCell::fromOptions(options, variant->size);
+    return std::make_unique<Ds1992>(rom, variant->name, std::move(memory), stuck);
 }
 
 } // namespace sim

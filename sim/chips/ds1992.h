@@ -3,7 +3,9 @@
 // 8192 bytes): battery-backed memory buttons that differ only in size. Options: "memory", a hex
 // string of exactly the memory size (default all 00h). Kept between runs: "memory".
 #include "nvram_scratchpad.h"
+#include "stuck_cell.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace sim {
 
 class Ds1992 final : public NvramScratchpadDevice {
 public:
-    Ds1992(const Rom& rom, std::string_view name, std::vector<std::uint8_t> memory);
+    Ds1992(const Rom& rom, std::string_view name, std::vector<std::uint8_t> memory, std::optional<StuckCell> stuck);
 
     std::string_view typeName() const override { return name_; }
     NvState saveNv() const override;
@@ -25,6 +27,7 @@ protected:
 private:
     std::string_view name_;
     std::vector<std::uint8_t> memory_;
+    std::optional<StuckCell> stuck_; // a worn cell no copy changes
 };
 
 } // namespace sim

@@ -82,9 +82,11 @@ void Ds1994::Counter::set(std::uint64_t value, std::int64_t nowUs)
 }
 
 Ds1994::Ds1994(const Rom& rom, std::vector<std::uint8_t> memory, std::optional<std::uint64_t> clockTicks,
-               std::uint8_t control)
-    : NvramScratchpadDevice(rom), memory_(std::move(memory)), control_(control), startRtc_(clockTicks)
+               std::uint8_t control, std::optional<StuckCell> stuck)
+    : NvramScratchpadDevice(rom), memory_(std::move(memory)), stuck_(stuck), control_(control), startRtc_(clockTicks)
 {
+    if (stuck_)
+        stuck_->applyTo(memory_);
 }
 
 void Ds1994::anchor(std::int64_t nowUs) const
@@ -186,8 +188,13 @@ bool Ds1994::copyToMemory(std::uint16_t pageAddress, std::uint8_t first, std::ui
         trace("copy scratchpad: target page outside the memory, nothing written");
         return false;
     }
-    for (unsigned offset = first; offset <= last; ++offset)
+    for (unsigned offset = first; offset <= last; ++offset) {
+        if (stuck_ && stuck_->is(pageAddress + offset)) {
+            trace("copy scratchpad: the stuck cell keeps its value");
+            continue;
+        }
         memory_[pageAddress + offset] = scratchpad(static_cast<std::uint8_t>(offset));
+    }
     return true;
 }
 
@@ -287,9 +294,11 @@ NvState Ds1994::saveNv() const
 void Ds1994::loadNv(const NvState& state)
 {
     if (auto it = state.find("memory"); it != state.end()) {
-        if (it->second.size() == memory_.size())
+        if (it->second.size() == memory_.size()) {
             memory_ = it->second;
-        else
+            if (stuck_)
+                stuck_->applyTo(memory_);
+        } else
             trace("saved memory has the wrong size: ignored");
     }
     auto regs = state.find("registers");
@@ -347,7 +356,8 @@ std::unique_ptr<Device> makeDs1994(const Rom& rom, const DeviceOptions& options)
             options.fail("control", "one byte expected, e.g. \"10\"");
         control = (*bytes)[0];
     }
-    return std::make_unique<Ds1994>(rom, std::move(memory), clockTicks, control);
+    auto stuck = StuckCell::fromOptions(options, memory.size());
+    return std::make_unique<Ds1994>(rom, std::move(memory), clockTicks, control, stuck);
 }
 
 } // namespace sim

@@ -8,6 +8,7 @@
 // oscillator runs). Kept between runs: "memory", "registers" (the page as it read when saved)
 // and "registersTime" (the bus time of that reading, so both counters go on from there).
 #include "nvram_scratchpad.h"
+#include "stuck_cell.h"
 
 #include <array>
 #include <optional>
@@ -18,7 +19,7 @@ namespace sim {
 class Ds1994 final : public NvramScratchpadDevice {
 public:
     Ds1994(const Rom& rom, std::vector<std::uint8_t> memory, std::optional<std::uint64_t> clockTicks,
-           std::uint8_t control);
+           std::uint8_t control, std::optional<StuckCell> stuck = std::nullopt);
 
     std::string_view typeName() const override { return family() == 0x84 ? "DS1427" : "DS1994"; }
     NvState saveNv() const override;
@@ -59,6 +60,7 @@ private:
     void writeControl(std::uint8_t value, std::int64_t nowUs);
 
     std::vector<std::uint8_t> memory_;
+    std::optional<StuckCell> stuck_; // a worn memory cell no copy changes
     std::uint8_t status_ = 0x00; // alarm enables (bits 3-5, 0 = enabled) and bits 6-7 as written
     std::uint8_t flags_ = 0x00;  // RTF, ITF, CCF
     std::uint8_t control_;       // write-protect bits here are the ones in force

@@ -1,6 +1,7 @@
 #include "ds2430a.h"
 
 #include "scratchpad.h"
+#include "stuck_cell.h"
 
 #include <cstdio>
 
@@ -18,14 +19,18 @@ constexpr std::uint8_t kLocked = 0xFC; // bits 1:0 cleared by Copy & Lock
 
 class Ds2430a final : public Device {
 public:
-    Ds2430a(const Rom& rom, std::vector<std::uint8_t> memory, std::vector<std::uint8_t> application, bool locked)
+    Ds2430a(const Rom& rom, std::vector<std::uint8_t> memory, std::vector<std::uint8_t> application, bool locked,
+            std::optional<StuckCell> stuck)
         : Device(rom),
           memory_(std::move(memory)),
           scratchpad_(kMemorySize, 0xFF),
           application_(std::move(application)),
           applicationScratchpad_(kApplicationSize, 0xFF),
-          locked_(locked)
+          locked_(locked),
+          stuck_(stuck)
     {
+        if (stuck_)
+            stuck_->applyTo(memory_);
     }
 
     std::string_view typeName() const override { return "DS2430A"; }
@@ -38,6 +43,8 @@ public:
     {
         if (!loadImage(state, "memory", memory_))
             trace("saved memory has the wrong size: kept the configured contents");
+        if (stuck_)
+            stuck_->applyTo(memory_);
         if (!loadImage(state, "application", application_))
             trace("saved application register has the wrong size: kept the configured contents");
         if (const auto it = state.find("status"); it != state.end()) {
@@ -141,7 +148,12 @@ private:
         const std::uint8_t key = co_await recvByte();
         if (!keyAccepted("copy scratchpad", key, kCopyKey))
             co_return;
+        const std::uint8_t worn = stuck_ ? memory_[stuck_->address()] : 0;
         memory_ = scratchpad_;
+        if (stuck_ && memory_[stuck_->address()] != worn) {
+            memory_[stuck_->address()] = worn;
+            trace("copy scratchpad: the stuck cell keeps its value");
+        }
         startProgramming();
     }
 
@@ -172,6 +184,7 @@ private:
     std::vector<std::uint8_t> application_;
     std::vector<std::uint8_t> applicationScratchpad_;
     bool locked_;
+    std::optional<StuckCell> stuck_; // a worn EEPROM cell no copy changes
 };
 
 } // namespace
@@ -181,7 +194,8 @@ std::unique_ptr<Device> makeDs2430a(const Rom& rom, const DeviceOptions& options
     auto memory = imageOption(options, "memory", std::vector<std::uint8_t>(kMemorySize, 0xFF));
     auto application = imageOption(options, "application", std::vector<std::uint8_t>(kApplicationSize, 0xFF));
     const bool locked = options.flag("locked").value_or(false);
-    return std::make_unique<Ds2430a>(rom, std::move(memory), std::move(application), locked);
+    return std::make_unique<Ds2430a>(rom, std::move(memory), std::move(application), locked,
+                                     StuckCell::fromOptions(options, kMemorySize));
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #include "ds2431.h"
 
 #include "scratchpad.h"
+#include "stuck_cell.h"
 
 #include <cstdio>
 
@@ -23,9 +24,11 @@ bool armed(std::uint8_t protection)
 
 class Ds2431 final : public ScratchpadEeprom {
 public:
-    Ds2431(const Rom& rom, std::vector<std::uint8_t> memory)
-        : ScratchpadEeprom(rom, {8, 0xFFFF, true, 10'000}), memory_(std::move(memory))
+    Ds2431(const Rom& rom, std::vector<std::uint8_t> memory, std::optional<StuckCell> stuck)
+        : ScratchpadEeprom(rom, {8, 0xFFFF, true, 10'000}), memory_(std::move(memory)), stuck_(stuck)
     {
+        if (stuck_)
+            stuck_->applyTo(memory_);
     }
 
     std::string_view typeName() const override { return "DS2431"; }
@@ -37,6 +40,8 @@ public:
             trace("saved memory has the wrong size: kept the configured contents");
         for (std::size_t a = kReserved; a < kMemorySize; ++a)
             memory_[a] = 0xFF;
+        if (stuck_)
+            stuck_->applyTo(memory_);
     }
 
 protected:
@@ -101,6 +106,10 @@ protected:
         for (std::uint16_t offset = 0; offset < 8; ++offset) {
             const auto address = static_cast<std::uint16_t>(ta_ + offset);
             const std::uint8_t data = scratchpad_[offset];
+            if (stuck_ && stuck_->is(address)) {
+                trace("copy scratchpad: the stuck cell keeps its value");
+                continue;
+            }
             std::uint8_t& cell = memory_[address];
             if (address < kRegisters) {
                 const std::uint8_t protection = pageProtection(address);
@@ -130,6 +139,7 @@ private:
     }
 
     std::vector<std::uint8_t> memory_;
+    std::optional<StuckCell> stuck_; // a worn cell no copy changes
 };
 
 } // namespace
@@ -142,7 +152,8 @@ std::unique_ptr<Device> makeDs2431(const Rom& rom, const DeviceOptions& options)
     for (std::size_t a = kReserved; a < kMemorySize; ++a)
         if (memory[a] != 0xFF)
             options.fail("memory", "bytes 0088-008F are reserved and read FF");
-    return std::make_unique<Ds2431>(rom, std::move(memory));
+    auto stuck = StuckCell::fromOptions(options, kReserved);
+    return std::make_unique<Ds2431>(rom, std::move(memory), stuck);
 }
 
 } // namespace sim

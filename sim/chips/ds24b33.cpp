@@ -1,6 +1,7 @@
 #include "ds24b33.h"
 
 #include "scratchpad.h"
+#include "stuck_cell.h"
 
 namespace sim {
 
@@ -11,9 +12,11 @@ constexpr std::uint16_t kAddressMask = 0x01FF;
 
 class Ds24b33 final : public ScratchpadEeprom {
 public:
-    Ds24b33(const Rom& rom, std::vector<std::uint8_t> memory)
-        : ScratchpadEeprom(rom, {32, kAddressMask, false, 5'000}), memory_(std::move(memory))
+    Ds24b33(const Rom& rom, std::vector<std::uint8_t> memory, std::optional<StuckCell> stuck)
+        : ScratchpadEeprom(rom, {32, kAddressMask, false, 5'000}), memory_(std::move(memory)), stuck_(stuck)
     {
+        if (stuck_)
+            stuck_->applyTo(memory_);
     }
 
     std::string_view typeName() const override { return "DS24B33"; }
@@ -23,6 +26,8 @@ public:
     {
         if (!loadImage(state, "memory", memory_))
             trace("saved memory has the wrong size: kept the configured contents");
+        if (stuck_)
+            stuck_->applyTo(memory_);
     }
 
 protected:
@@ -50,8 +55,13 @@ protected:
     void program() override
     {
         const auto page = static_cast<std::size_t>(ta_ & ~offsetMask());
-        for (std::size_t offset = startOffset(); offset <= endOffset(); ++offset)
+        for (std::size_t offset = startOffset(); offset <= endOffset(); ++offset) {
+            if (stuck_ && stuck_->is(static_cast<std::uint32_t>(page + offset))) {
+                trace("copy scratchpad: the stuck cell keeps its value");
+                continue;
+            }
             memory_[page + offset] = scratchpad_[offset];
+        }
     }
 
 private:
@@ -64,13 +74,15 @@ private:
     }
 
     std::vector<std::uint8_t> memory_;
+    std::optional<StuckCell> stuck_; // a worn cell no copy changes
 };
 
 } // namespace
 
 std::unique_ptr<Device> makeDs24b33(const Rom& rom, const DeviceOptions& options)
 {
-    return std::make_unique<Ds24b33>(rom, imageOption(options, "memory", std::vector<std::uint8_t>(kMemorySize, 0xFF)));
+    auto memory = imageOption(options, "memory", std::vector<std::uint8_t>(kMemorySize, 0xFF));
+    return std::make_unique<Ds24b33>(rom, std::move(memory), StuckCell::fromOptions(options, kMemorySize));
 }
 
 } // namespace sim

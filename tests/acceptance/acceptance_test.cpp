@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -43,6 +46,30 @@ const std::set<QString> kSuccesses{
     "The cyclic polling has started.", "The cyclic polling has stopped.", "Separate power supply is in using.",
     "Parasite power supply is in using.", "Success. Toggle has done.", "Command executing completed successfully."};
 
+// The demo bus with its thermometers held at fixed temperatures, so that polling shows known
+// readings.
+QString steadyDemoBus(const QString& dir)
+{
+    QFile in(WIREBENCH_DEMO_BUS);
+    in.open(QIODevice::ReadOnly);
+    QJsonObject bus = QJsonDocument::fromJson(in.readAll()).object();
+    QJsonArray devices = bus["devices"].toArray();
+    const std::map<QString, double> fixed{{"DS18B20", 23.5}, {"DS1822", -10.125}, {"DS18S20", 25.0625}};
+    for (auto&& entry : devices) {
+        QJsonObject device = entry.toObject();
+        if (const auto t = fixed.find(device["type"].toString()); t != fixed.end()) {
+            device["temperature"] = t->second;
+            entry = device;
+        }
+    }
+    bus["devices"] = devices;
+    const QString path = QDir(dir).filePath("steady-bus.json");
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(QJsonDocument(bus).toJson());
+    return path;
+}
+
 class Acceptance : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -53,7 +80,8 @@ protected:
             QFile::copy(QDir(WIREBENCH_ASSETS_DIR).filePath(f), work->filePath(f));
         sim = new QProcess;
         link = work->filePath("port");
-        sim->start(WIREBENCH_SIM_BIN, {"--link", link, "--config", WIREBENCH_DEMO_BUS, "--state", work->filePath("state.json")});
+        sim->start(WIREBENCH_SIM_BIN,
+                   {"--link", link, "--config", steadyDemoBus(work->path()), "--state", work->filePath("state.json")});
         for (int i = 0; i < 200 && !QFileInfo::exists(link); ++i)
             QThread::msleep(25);
         wb::ResetMessages();
@@ -188,7 +216,7 @@ TEST_F(Acceptance, ThermometerPagesPollTheTemperature)
 {
     struct Case {
         std::uint8_t family;
-        const char* temperature; // of the demo bus
+        const char* temperature; // held on the demo bus
         bool parasite;
     };
     for (const Case& c : {Case{0x28, "23.5000000", false}, Case{0x10, "25.0625000", false}, Case{0x22, "", true}}) {

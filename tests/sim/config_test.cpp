@@ -57,7 +57,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "devices[0].colour: unknown field"},
         BadConfig{"wrong_option_type",
                   R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature": "hot"}]})",
-                  "devices[0].temperature: must be a number"}),
+                  "devices[0].temperature: must be a number"},
+        BadConfig{"curve_neither",
+                  R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature": {"step": 1}}]})",
+                  "devices[0].temperature: must be a number, {\"ramp\""},
+        BadConfig{"curve_both", R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature":
+                    {"ramp": {"from": 1, "to": 2, "seconds": 3}, "wave": {"mean": 1, "amplitude": 1, "period": 1}}}]})",
+                  "devices[0].temperature.ramp: give either a ramp or a wave"},
+        BadConfig{"ramp_missing", R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature":
+                    {"ramp": {"from": 1, "to": 2}}}]})",
+                  "devices[0].temperature.ramp.seconds: missing"},
+        BadConfig{"ramp_range", R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature":
+                    {"ramp": {"from": 1, "to": 200, "seconds": 3}}}]})",
+                  "devices[0].temperature.ramp.to: must be from -55 to 125"},
+        BadConfig{"wave_range", R"({"devices": [{"type": "DS18S20", "serial": "010203040506", "temperature":
+                    {"wave": {"mean": 120, "amplitude": 10, "period": 60}}}]})",
+                  "devices[0].temperature.wave.mean: the wave"},
+        BadConfig{"wave_period", R"({"devices": [{"type": "DS1822", "serial": "010203040506", "temperature":
+                    {"wave": {"mean": 20, "amplitude": 1, "period": 0}}}]})",
+                  "devices[0].temperature.wave.period: must be more than 0"},
+        BadConfig{"wave_typo", R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "temperature":
+                    {"wave": {"mean": 20, "amplitude": 1, "period": 9, "phase": 2}}}]})",
+                  "devices[0].temperature.wave.phase: unknown field"},
+        BadConfig{"stuck_beyond", R"({"devices": [{"type": "DS1992", "serial": "010203040506",
+                    "stuck": {"address": "0080"}}]})",
+                  "devices[0].stuck.address: beyond the memory a copy writes (128 bytes)"},
+        BadConfig{"stuck_not_object",
+                  R"({"devices": [{"type": "DS2431", "serial": "010203040506", "stuck": "0010"}]})",
+                  "devices[0].stuck: must be an object"},
+        BadConfig{"stuck_no_memory",
+                  R"({"devices": [{"type": "DS18B20", "serial": "010203040506", "stuck": {"address": "02"}}]})",
+                  "devices[0].stuck: unknown field for this device"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BusConfig, RomGivenWithOrWithoutItsCrc)

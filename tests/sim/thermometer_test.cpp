@@ -4,6 +4,7 @@
 
 #include "chips/ds18b20.h"
 #include "chips/ds18s20.h"
+#include "config.h"
 #include "crc.h"
 #include "map_options.h"
 
@@ -376,6 +377,36 @@ private:
         return std::nullopt;
     }
 };
+
+// A temperature that changes over time is sampled when each conversion starts, the curve
+// beginning at the first conversion.
+TEST(Thermometer, RampAndWaveAreSampledAtEachConversion)
+{
+    struct Case {
+        const char* curve;
+        double atStart, atQuarter, atHalf, afterEnd; // 0 s, 150 s, 300 s and 700 s in
+    };
+    const Case cases[] = {
+        {R"({"ramp": {"from": 20, "to": 30, "seconds": 600}})", 20.0, 22.5, 25.0, 30.0},
+        {R"({"wave": {"mean": 22.5, "amplitude": 3, "period": 600}})", 22.5, 25.5, 22.5, 25.098},
+    };
+    for (const Case& c : cases) {
+        TestMaster m;
+        auto loaded = sim::parseBusConfig(std::string(R"({"devices": [{"type": "DS18B20", "serial": "112233445566", )"
+                                                      R"("temperature": )") + c.curve + "}]}",
+                                          "bus.json");
+        m.add(std::move(loaded.devices[0]));
+        m.clock.setUs(5'000'000);
+        auto reading = [&](std::int64_t secondsIn) {
+            m.clock.setUs(5'000'000 + secondsIn * 1'000'000);
+            return static_cast<std::int16_t>(temperatureBytes(convert(m, kDs18b20))) / 16.0;
+        };
+        EXPECT_DOUBLE_EQ(reading(0), c.atStart) << c.curve;
+        EXPECT_NEAR(reading(150), c.atQuarter, 1.0 / 16) << c.curve;
+        EXPECT_NEAR(reading(300), c.atHalf, 1.0 / 16) << c.curve;
+        EXPECT_NEAR(reading(700), c.afterEnd, 1.0 / 16) << c.curve;
+    }
+}
 
 TEST(Thermometer, OptionsAreAllReadAndOutOfRangeValuesFail)
 {

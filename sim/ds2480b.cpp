@@ -1,0 +1,397 @@
+#include "ds2480b.h"
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+constexpr int kBaudRates[4] = {9600, 19200, 57600, 115200}; // RBR value codes x00..x11
+
+// Strong pullup (SPUD) and programming pulse (PPD) durations by value code; 0 = infinite.
+constexpr std::int64_t kStrongPullupNs[8] = {16'400'000, 65'500'000, 131'000'000, 262'000'000,
+                                             524'000'000, 1'048'000'000, 0, 0};
+constexpr std::int64_t kProgrammingPulseNs[8] = {32'000, 64'000, 128'000, 256'000, 512'000, 1'024'000, 2'048'000, 0};
+
+// Power-up value codes: 512 us programming pulse and 524 ms strong pullup, the others code 000
+// (15 V/us slew rate, 8 us write-1 low time, 3 us sample offset, 9600 baud).
+constexpr std::array<int, 8> kPowerUpParams{0, 0, 4, 4, 0, 0, 0, 0};
+
+constexpr std::uint8_t kPresence = 0x01;
+constexpr std::uint8_t kNoPresence = 0x03;
+
+} // namespace
+
+BusTiming ds2480bTiming(Ds2480bFrontEnd::Speed speed, int writeOneLowCode, int sampleOffsetCode)
+{
+    switch (speed) {
+    case Ds2480bFrontEnd::Speed::Standard:
+        return {512'000 + 584'000, 60'000, 60'000};
+    case Ds2480bFrontEnd::Speed::Flexible: {
+        const std::int64_t offset = (3 + sampleOffsetCode) * 1000LL;
+        return {512'000 + 584'000, (8 + writeOneLowCode) * 1000LL + offset + 49'000, 57'000 + offset};
+    }
+    case Ds2480bFrontEnd::Speed::Overdrive:
+        break;
+    }
+    return {64'000 + 74'000, 10'000, 10'000};
+}
+
+Ds2480bFrontEnd::Ds2480bFrontEnd(Bus& bus) : bus_(bus), params_(kPowerUpParams) {}
+
+void Ds2480bFrontEnd::setFaults(const FaultPlan& plan)
+{
+    faults_ = plan;
+    bus_.setCorruptCrcAt(plan.corruptCrcAt);
+    if (plan.emptyBusAfter == 0)
+        bus_.setDetached(true);
+}
+
+void Ds2480bFrontEnd::powerUp()
+{
+    mode_ = Mode::Calibrating;
+    speed_ = Speed::Standard;
+    params_ = kPowerUpParams;
+    pendingE3_ = false;
+    accelerator_ = false;
+    acceleratorError_ = false;
+    pulseArmed_ = false;
+    pulseOpen_ = false;
+}
+
+int Ds2480bFrontEnd::baud() const
+{
+    return kBaudRates[params_[BaudRate] & 3];
+}
+
+LinkProfile Ds2480bFrontEnd::profile() const
+{
+    LineSettings transmit;
+    transmit.baud = baud();
+    transmit.stopBits = 1; // the DS2480B sends one stop bit, whatever the host sends
+    return {transmit, 1, ds2480bTiming(speed_, params_[WriteOneLowTime], params_[SampleOffset])};
+}
+
+void Ds2480bFrontEnd::write(std::span<const std::uint8_t> bytes, int hostBaud)
+{
+    LineSettings host;
+    host.baud = hostBaud;
+    write(bytes, host);
+}
+
+void Ds2480bFrontEnd::write(std::span<const std::uint8_t> bytes, const LineSettings& host)
+{
+    for (std::uint8_t sent : bytes) {
+        if (vanished_)
+            return;
+        ++characters_;
+        const auto got = receiveAt(sent, host.baud, baud());
+        if (!got) {
+            traceLine("character %02Xh at %u baud: no start bit seen at the chip's rate, nothing received", sent,
+                      static_cast<unsigned>(host.baud));
+        } else if (got->framingError) {
+            traceLine("character %02Xh at %u baud: stop bit low, master reset", sent, static_cast<unsigned>(host.baud));
+            powerUp();
+        } else {
+            if (got->byte != sent)
+                traceLine("character %02Xh sent at another baud rate, received as %02Xh", sent, got->byte);
+            const Mode before = mode_;
+            answered_.clear();
+            character(got->byte);
+            if (trace_)
+                traceCharacter(before, got->byte);
+        }
+        // The byte counts of the gateway's faults apply to characters here.
+        if (faults_.emptyBusAfter > 0 && characters_ == static_cast<std::uint64_t>(faults_.emptyBusAfter))
+            bus_.setDetached(true);
+        if (faults_.strayByteAfter > 0 && characters_ == static_cast<std::uint64_t>(faults_.strayByteAfter)) {
+            replies_.push_back(faults_.strayByte);
+            traceLine("fault: stray byte %02Xh sent", faults_.strayByte);
+        }
+        if (faults_.vanishAfter > 0 && characters_ == static_cast<std::uint64_t>(faults_.vanishAfter)) {
+            vanished_ = true;
+            replies_.clear();
+            head_ = 0;
+            if (trace_)
+                trace_("fault: the port vanished");
+        }
+    }
+}
+
+void Ds2480bFrontEnd::character(std::uint8_t byte)
+{
+    if (mode_ == Mode::Calibrating) {
+        // Only a reset command calibrates the timing generator; it reaches no bus.
+        if ((byte & 0xE1) == 0xC1) {
+            mode_ = Mode::Command;
+            traceLine("timing calibrated by %02Xh: command mode, 9600 baud", byte);
+        } else {
+            traceLine("waiting for the calibration reset command, %02Xh ignored", byte);
+        }
+        return;
+    }
+    if (pulseOpen_ && byte == ds2480b::StopPulse) {
+        endPulse();
+        return;
+    }
+    if (mode_ == Mode::Data) {
+        if (pendingE3_) {
+            pendingE3_ = false;
+            if (byte == ds2480b::CommandMode) {
+                dataByte(byte);
+                return;
+            }
+            mode_ = Mode::Command;
+            command(byte);
+            return;
+        }
+        if (byte == ds2480b::CommandMode) {
+            pendingE3_ = true;
+            return;
+        }
+        dataByte(byte);
+        return;
+    }
+    command(byte);
+}
+
+void Ds2480bFrontEnd::command(std::uint8_t byte)
+{
+    if (!(byte & 0x80)) {
+        configuration(byte);
+        return;
+    }
+    switch ((byte >> 5) & 3) {
+    case 0: { // single bit: bit 4 the value, bit 1 a strong pullup after the slot
+        setSpeed(byte);
+        const bool line = slot((byte & 0x10) != 0);
+        reply(static_cast<std::uint8_t>((byte & 0xFC) | (line ? 0x03 : 0x00)));
+        if (byte & 0x02)
+            strongPullup();
+        return;
+    }
+    case 1: { // search accelerator control: bit 4 on or off
+        setSpeed(byte);
+        accelerator_ = (byte & 0x10) != 0;
+        acceleratorError_ = false;
+        traceLine(accelerator_ ? "search accelerator on" : "search accelerator off");
+        return;
+    }
+    case 2: { // reset, at the speed it selects
+        setSpeed(byte);
+        const bool presence = resetBus();
+        reply(static_cast<std::uint8_t>(0xC0 | (ds2480b::ChipRevision << 2) | (presence ? kPresence : kNoPresence)));
+        return;
+    }
+    default:
+        break;
+    }
+    if (byte == ds2480b::DataMode) {
+        mode_ = Mode::Data;
+        return;
+    }
+    if (byte == ds2480b::CommandMode || byte == ds2480b::StopPulse)
+        return; // already in command mode; no pulse to stop
+    if ((byte & 0x0C) == 0x0C) {
+        pulse(byte);
+        return;
+    }
+    traceLine("command %02Xh is none of the data sheet's: ignored", byte);
+}
+
+void Ds2480bFrontEnd::configuration(std::uint8_t byte)
+{
+    const int code = (byte >> 4) & 7;
+    if (code == 0) { // read: the parameter code sits where a value would
+        const int asked = (byte >> 1) & 7;
+        reply(static_cast<std::uint8_t>((byte & 0xF0) | (params_[static_cast<std::size_t>(asked)] << 1)));
+        return;
+    }
+    const int value = (byte >> 1) & 7;
+    const int oldBaud = baud();
+    params_[static_cast<std::size_t>(code)] = value;
+    if (code == StrongPullup && value == 6)
+        traceLine("strong pullup value code 110 must not be used; taken as infinite");
+    // The response already goes out at the new rate: a host that asked for it changes its own
+    // rate and discards that response.
+    reply(static_cast<std::uint8_t>(byte & 0xFE));
+    if (code == BaudRate) {
+        if (baud() != oldBaud)
+            traceLine("RS232 rate now %u baud", static_cast<unsigned>(baud()));
+        if (value & 4)
+            traceLine("receive polarity inverted: a host's UART reads nothing sensible from now on");
+    }
+}
+
+void Ds2480bFrontEnd::dataByte(std::uint8_t byte)
+{
+    std::uint8_t answer = 0;
+    if (accelerator_) {
+        answer = searchStep(byte);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            if (slot(((byte >> i) & 1u) != 0))
+                answer = static_cast<std::uint8_t>(answer | (1u << i));
+    }
+    reply(answer);
+    if (pulseArmed_)
+        strongPullup();
+}
+
+// Four ROM bits of a Search ROM pass. For bit i of this character's four, bit 2i+1 of the
+// character is the path to take at a conflict; the chip reads the bit and its complement and
+// writes the bit it chose, and answers with the chosen bit in 2i+1 and a discrepancy flag in 2i
+// (a conflict, or no answer at all, after which every bit reads 1 until the accelerator is off).
+std::uint8_t Ds2480bFrontEnd::searchStep(std::uint8_t directions)
+{
+    std::uint8_t answer = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool preferred = (directions >> (2 * i + 1)) & 1u;
+        const bool id = slot(true);
+        const bool complement = slot(true);
+        bool chosen = id;
+        bool discrepancy = false;
+        if (id && complement) {
+            acceleratorError_ = true;
+        } else if (!id && !complement) {
+            chosen = preferred;
+            discrepancy = true;
+        }
+        if (acceleratorError_) {
+            chosen = true;
+            discrepancy = true;
+        }
+        slot(chosen);
+        answer = static_cast<std::uint8_t>(answer | (discrepancy ? 1u << (2 * i) : 0u) | (chosen ? 2u << (2 * i) : 0u));
+    }
+    return answer;
+}
+
+void Ds2480bFrontEnd::pulse(std::uint8_t byte)
+{
+    // Bit 4: 12 V programming pulse instead of the 5 V strong pullup; bit 1 arms a strong
+    // pullup after every data-mode byte from now on.
+    pulseArmed_ = (byte & 0x02) != 0;
+    const bool programming = (byte & 0x10) != 0;
+    const std::uint8_t response = static_cast<std::uint8_t>(byte & 0xFC);
+    const std::int64_t ns = programming ? kProgrammingPulseNs[params_[ProgrammingPulse]]
+                                        : kStrongPullupNs[params_[StrongPullup]];
+    if (programming)
+        traceLine("programming pulse: no EPROM on this bus takes it");
+    if (ns == 0) {
+        pulseOpen_ = true;
+        openPulseResponse_ = response;
+        return;
+    }
+    bus_.hold(ns);
+    reply(response);
+}
+
+void Ds2480bFrontEnd::strongPullup()
+{
+    const std::int64_t ns = kStrongPullupNs[params_[StrongPullup]];
+    const std::uint8_t response = 0xEC; // as the response of a strong pullup pulse command
+    if (ns == 0) {
+        pulseOpen_ = true;
+        openPulseResponse_ = response;
+        return;
+    }
+    bus_.hold(ns);
+    reply(response);
+}
+
+void Ds2480bFrontEnd::endPulse()
+{
+    // The time an infinite pulse lasts is the host's to choose: not a bus action of the chip's.
+    pulseOpen_ = false;
+    reply(openPulseResponse_);
+}
+
+void Ds2480bFrontEnd::setSpeed(std::uint8_t commandByte)
+{
+    switch ((commandByte >> 2) & 3) {
+    case 1: speed_ = Speed::Flexible; break;
+    case 2: speed_ = Speed::Overdrive; break;
+    default: speed_ = Speed::Standard; break;
+    }
+}
+
+bool Ds2480bFrontEnd::resetBus()
+{
+    if (speed_ == Speed::Overdrive) {
+        // A 64 us pulse is no reset to the standard-speed chips on this bus.
+        traceLine("overdrive reset: the bus's chips run at standard speed and do not answer");
+        bus_.hold(ds2480bTiming(speed_, 0, 0).resetNs);
+        return false;
+    }
+    return bus_.reset();
+}
+
+bool Ds2480bFrontEnd::slot(bool master)
+{
+    if (speed_ == Speed::Overdrive) {
+        bus_.hold(ds2480bTiming(speed_, 0, 0).slotNs);
+        return master;
+    }
+    return bus_.touchBit(master);
+}
+
+void Ds2480bFrontEnd::reply(std::uint8_t byte)
+{
+    ++repliesSent_;
+    if (faults_.dropReplyAt > 0 && repliesSent_ == static_cast<std::uint64_t>(faults_.dropReplyAt)) {
+        traceLine("fault: response %02Xh dropped", byte);
+        return;
+    }
+    if (head_ == replies_.size()) {
+        replies_.clear();
+        head_ = 0;
+    }
+    replies_.push_back(byte);
+    if (trace_)
+        answered_.push_back(byte);
+}
+
+std::size_t Ds2480bFrontEnd::read(std::span<std::uint8_t> out)
+{
+    std::size_t n = 0;
+    while (n < out.size() && head_ < replies_.size())
+        out[n++] = replies_[head_++];
+    return n;
+}
+
+std::vector<std::uint8_t> Ds2480bFrontEnd::takeAll()
+{
+    std::vector<std::uint8_t> all(replies_.begin() + static_cast<std::ptrdiff_t>(head_), replies_.end());
+    replies_.clear();
+    head_ = 0;
+    return all;
+}
+
+void Ds2480bFrontEnd::traceCharacter(Mode mode, std::uint8_t byte)
+{
+    std::string line = "DS2480B #" + std::to_string(characters_);
+    line += mode == Mode::Data ? " data " : mode == Mode::Command ? " command " : " calibration ";
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02X", byte);
+    line += buf;
+    if (!answered_.empty()) {
+        line += " ->";
+        for (std::uint8_t r : answered_) {
+            std::snprintf(buf, sizeof buf, " %02X", r);
+            line += buf;
+        }
+    }
+    trace_(line);
+}
+
+void Ds2480bFrontEnd::traceLine(const char* format, unsigned a, unsigned b)
+{
+    if (!trace_)
+        return;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    trace_(std::string("DS2480B: ") + buf);
+}
+
+} // namespace sim

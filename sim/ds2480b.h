@@ -1,0 +1,115 @@
+#pragma once
+// The DS2480B serial 1-Wire line driver (the chip of DS9097U-class adapters) in front of the bus,
+// as its data sheet describes it:
+// - At power-up it is in command mode at 9600 baud and takes the first character, a reset
+//   command sent at 9600 baud, only to calibrate its timing: no bus activity, no response.
+// - Command mode: bit 7 set is a communication command (bits 6-5: 00 single bit, 01 search
+//   accelerator control, 10 reset, 11 pulse; bits 3-2 the 1-Wire speed: standard, flexible,
+//   overdrive), bit 7 clear a configuration command (write or read one of seven parameters,
+//   among them the RS232 baud rate). E1h switches to data mode, E3h stays in command mode, F1h
+//   ends a pulse of infinite duration.
+// - Data mode: every character is a byte for the bus (eight slots; the response is the byte the
+//   line carried) or, with the search accelerator on, four bits of a Search ROM pass (twelve
+//   slots). E3h switches back to command mode; E3h twice is one data byte E3h.
+// - A character received with its stop bit low (a break, or a character sent far too slowly)
+//   is a master reset: back to the power-up state.
+// Responses go out at the chip's baud rate with one stop bit. The chip holds one character
+// while it carries out the one before; the timing model loses any more.
+#include "bus.h"
+#include "faults.h"
+#include "front_end.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+namespace ds2480b {
+inline constexpr std::uint8_t DataMode = 0xE1;
+inline constexpr std::uint8_t CommandMode = 0xE3;
+inline constexpr std::uint8_t StopPulse = 0xF1;
+inline constexpr std::uint8_t ChipRevision = 3; // bits 4-2 of the reset response
+} // namespace ds2480b
+
+class Ds2480bFrontEnd final : public FrontEnd {
+public:
+    enum class Mode { Calibrating, Command, Data };
+    enum class Speed { Standard, Flexible, Overdrive };
+    // Configuration parameter codes (bits 6-4 of a configuration command).
+    enum Parameter : int { PullDownSlewRate = 1, ProgrammingPulse = 2, StrongPullup = 3, WriteOneLowTime = 4,
+                           SampleOffset = 5, LoadSensor = 6, BaudRate = 7 };
+
+    explicit Ds2480bFrontEnd(Bus& bus);
+
+    void setFaults(const FaultPlan& plan);
+    void setTrace(TraceSink sink) { trace_ = std::move(sink); }
+
+    // Characters from the host, sent at the given line settings (or baud rate). The chip reads
+    // them at its own baud rate: a host that has not followed a baud rate change is misread.
+    void write(std::span<const std::uint8_t> bytes, const LineSettings& host);
+    void write(std::span<const std::uint8_t> bytes, int hostBaud);
+    std::size_t pending() const override { return replies_.size() - head_; }
+    std::size_t read(std::span<std::uint8_t> out) override;
+    std::vector<std::uint8_t> takeAll();
+
+    // Power-on reset: on a DS9097U-class adapter the chip lives on the port's control lines, so
+    // this is the host opening the port.
+    void powerUp();
+
+    Mode mode() const { return mode_; }
+    Speed speed() const { return speed_; }
+    int baud() const;                     // the chip's RS232 rate now
+    bool searchAccelerator() const { return accelerator_; }
+    int parameter(Parameter p) const { return params_[static_cast<std::size_t>(p)]; }
+    std::uint64_t characters() const { return characters_; }
+
+    // FrontEnd
+    void receive(std::uint8_t byte, const LineSettings& host) override { write(std::span(&byte, 1), host); }
+    bool vanished() const override { return vanished_; }
+    LinkProfile profile() const override;
+
+private:
+    void character(std::uint8_t byte);
+    void command(std::uint8_t byte);
+    void configuration(std::uint8_t byte);
+    void dataByte(std::uint8_t byte);
+    std::uint8_t searchStep(std::uint8_t directions);
+    void pulse(std::uint8_t byte);
+    void endPulse();
+    void strongPullup(); // after a single bit with its pullup bit, or a data byte while armed
+    bool resetBus();
+    bool slot(bool master);
+    void setSpeed(std::uint8_t commandByte);
+    void reply(std::uint8_t byte);
+    void traceLine(const char* format, unsigned a = 0, unsigned b = 0);
+    void traceCharacter(Mode mode, std::uint8_t byte);
+
+    Bus& bus_;
+    FaultPlan faults_;
+    TraceSink trace_;
+    Mode mode_ = Mode::Calibrating;
+    Speed speed_ = Speed::Standard;
+    std::array<int, 8> params_{};
+    bool pendingE3_ = false;       // data mode: an E3h that may be the first of a doubled pair
+    bool accelerator_ = false;
+    bool acceleratorError_ = false; // no device answered in this pass: 1s until switched off
+    bool pulseArmed_ = false;      // strong pullup after every data-mode byte
+    bool pulseOpen_ = false;       // a pulse of infinite duration waits for F1h
+    std::uint8_t openPulseResponse_ = 0;
+    std::vector<std::uint8_t> replies_;
+    std::size_t head_ = 0;
+    std::vector<std::uint8_t> answered_; // the responses to the character in hand, for the trace
+    std::uint64_t characters_ = 0;
+    std::uint64_t repliesSent_ = 0;
+    bool vanished_ = false;
+};
+
+// The DS2480B's bus timing at a speed, from its data sheet (Figures 6a-6c): standard speed
+// 512 us reset low plus 584 us reset high, 60 us slots; flexible speed the same reset and slots
+// of (8..15 us write-1 low time) + (3..10 us sample offset) + 49 us, write-0 57 us + the same
+// 3..10 us recovery; overdrive 64 + 74 us reset and 10 us slots.
+BusTiming ds2480bTiming(Ds2480bFrontEnd::Speed speed, int writeOneLowCode, int sampleOffsetCode);
+
+} // namespace sim

@@ -1,0 +1,49 @@
+#pragma once
+// What every adapter front end (gateway, DS2480B, passive) offers the serial line in front of
+// it: characters in, reply characters out, and the facts the timing model needs to place them
+// in time: how many characters the adapter can hold while it is busy, how it transmits, and how
+// long its bus actions take.
+#include "serial_line.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace sim {
+
+// Durations of the bus actions an adapter generates, in nanoseconds.
+struct BusTiming {
+    std::int64_t resetNs;     // reset low time plus the presence detect time after it
+    std::int64_t slotNs;      // a write-1 or read slot, recovery included
+    std::int64_t writeZeroNs; // a write-0 slot, recovery included
+};
+
+// A standard-speed master that keeps the data sheets' minimum figures: reset 480 us low and
+// 480 us for the presence detect; a slot of 60 us plus 5 us recovery (the 65 us tSLOT of the
+// newer tables).
+inline constexpr BusTiming kStandardSpeedMaster{960'000, 65'000, 65'000};
+
+struct LinkProfile {
+    // The adapter's own transmitter. None for an adapter whose replies are the echoes of the
+    // host's own characters on the line (the passive adapter): they take no time of their own.
+    std::optional<LineSettings> transmit;
+    // Characters the adapter can hold while it carries out the one before; more are lost.
+    std::size_t inputBuffer = 1;
+    BusTiming bus = kStandardSpeedMaster;
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // One character from the host, sent with the host's line settings.
+    virtual void receive(std::uint8_t byte, const LineSettings& host) = 0;
+    // Reply characters waiting; read() takes at most out.size() of them.
+    virtual std::size_t pending() const = 0;
+    virtual std::size_t read(std::span<std::uint8_t> out) = 0;
+    // An injected fault made the port disappear.
+    virtual bool vanished() const = 0;
+    virtual LinkProfile profile() const = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,282 @@
+#include "timing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sim {
+
+// ---- ModelledClock ---------------------------------------------------------------------------
+
+std::int64_t ModelledClock::nowUs() const
+{
+    const std::int64_t t = working_ ? cursorNs_ / 1000 : base_.nowUs();
+    lastUs_ = std::max(lastUs_, t);
+    return lastUs_;
+}
+
+void ModelledClock::beginWork(std::int64_t atNs)
+{
+    working_ = true;
+    cursorNs_ = atNs;
+}
+
+// ---- IntervalUnion ---------------------------------------------------------------------------
+
+void IntervalUnion::add(std::int64_t from, std::int64_t to)
+{
+    if (to <= from)
+        return;
+    // Swallow every part that overlaps or touches [from, to).
+    auto it = parts_.upper_bound(from);
+    if (it != parts_.begin()) {
+        auto before = std::prev(it);
+        if (before->second >= from)
+            it = before;
+    }
+    while (it != parts_.end() && it->first <= to) {
+        from = std::min(from, it->first);
+        to = std::max(to, it->second);
+        length_ -= it->second - it->first;
+        it = parts_.erase(it);
+    }
+    parts_.emplace(from, to);
+    length_ += to - from;
+}
+
+void IntervalUnion::forgetBefore(std::int64_t at)
+{
+    while (!parts_.empty() && parts_.begin()->second <= at)
+        parts_.erase(parts_.begin());
+}
+
+void IntervalUnion::restartAt(std::int64_t at)
+{
+    forgetBefore(at);
+    if (!parts_.empty() && parts_.begin()->first < at) {
+        const std::int64_t end = parts_.begin()->second;
+        parts_.erase(parts_.begin());
+        parts_.emplace(at, end);
+    }
+    length_ = 0;
+    for (const auto& [from, to] : parts_)
+        length_ += to - from;
+}
+
+// ---- TimedLink -------------------------------------------------------------------------------
+
+TimedLink::TimedLink(FrontEnd& frontEnd, Bus& bus, ModelledClock& clock, Timing timing)
+    : frontEnd_(frontEnd), bus_(bus), clock_(clock), timing_(timing)
+{
+    if (timing_ == Timing::Real)
+        bus_.setTimer(this);
+}
+
+TimedLink::~TimedLink()
+{
+    if (timing_ == Timing::Real)
+        bus_.setTimer(nullptr);
+}
+
+void TimedLink::hostWrite(std::span<const std::uint8_t> bytes, std::int64_t atNs, const LineSettings& host)
+{
+    atNs = std::max(atNs, processedNs_);
+    for (std::uint8_t b : bytes) {
+        ++stats_.bytesIn;
+        if (timing_ == Timing::Instant) {
+            frontEnd_.receive(b, host);
+            collectReplies(atNs);
+            continue;
+        }
+        const std::int64_t start = std::max(atNs, lineFreeNs_);
+        const std::int64_t end = start + host.characterNs();
+        lineFreeNs_ = end;
+        busy_.add(start, end);
+        onLine_.push_back({b, start, end, host});
+    }
+}
+
+std::optional<std::int64_t> TimedLink::nextTakeNs() const
+{
+    if (waiting_.empty())
+        return std::nullopt;
+    return std::max(adapterFreeNs_, waiting_.front().endNs);
+}
+
+void TimedLink::runUntil(std::int64_t nowNs)
+{
+    for (;;) {
+        const auto take = nextTakeNs();
+        const bool arrival = !onLine_.empty() && onLine_.front().endNs <= nowNs;
+        // The adapter takes a waiting character before one arriving at the same moment is
+        // buffered, so the arriving one finds the room.
+        if (take && *take <= nowNs && (!arrival || *take <= onLine_.front().endNs)) {
+            const Character c = waiting_.front();
+            waiting_.pop_front();
+            carryOut(c, *take);
+            continue;
+        }
+        if (!arrival)
+            break;
+        const Character c = onLine_.front();
+        onLine_.pop_front();
+        arrive(c);
+    }
+    processedNs_ = std::max(processedNs_, nowNs);
+    busy_.forgetBefore(processedNs_);
+}
+
+void TimedLink::arrive(const Character& c)
+{
+    if (frontEnd_.vanished())
+        return;
+    const LinkProfile profile = frontEnd_.profile();
+    if (!profile.transmit) { // the character is itself the bus action: no buffer, no waiting
+        carryOut(c, c.startNs);
+        return;
+    }
+    if (waiting_.empty() && adapterFreeNs_ <= c.endNs) {
+        carryOut(c, c.endNs);
+        return;
+    }
+    if (waiting_.size() < profile.inputBuffer) {
+        waiting_.push_back(c);
+        return;
+    }
+    ++stats_.overruns;
+    if (trace_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "overrun: character %02Xh lost, the adapter's %zu-byte input buffer is full",
+                      c.byte, profile.inputBuffer);
+        trace_(line);
+    }
+}
+
+void TimedLink::carryOut(const Character& c, std::int64_t atNs)
+{
+    if (frontEnd_.vanished())
+        return;
+    profile_ = frontEnd_.profile();
+    const bool echo = !profile_.transmit;
+    echoAtNs_ = c.endNs;
+    working_ = true;
+    clock_.beginWork(atNs);
+    frontEnd_.receive(c.byte, c.host);
+    std::int64_t end = clock_.cursorNs();
+    if (echo) {
+        end = c.endNs; // the slot lies inside the character
+    } else {
+        busy_.add(atNs, end);
+        profile_ = frontEnd_.profile(); // a baud rate change applies to the reply already
+    }
+    collectReplies(end);
+    clock_.endWork();
+    working_ = false;
+    adapterFreeNs_ = std::max(adapterFreeNs_, end);
+    lastEventNs_ = std::max(lastEventNs_, end);
+    if (frontEnd_.vanished()) {
+        onLine_.clear();
+        waiting_.clear();
+        replies_.clear();
+    }
+}
+
+void TimedLink::charge(std::int64_t ns)
+{
+    if (!working_)
+        return; // bus actions outside a character (a control command) take no modelled time
+    // Replies made before this action leave now: a DS2480B answers a bit before its pullup.
+    collectReplies(clock_.cursorNs());
+    clock_.advanceWork(ns);
+}
+
+void TimedLink::collectReplies(std::int64_t readyNs)
+{
+    std::uint8_t b = 0;
+    while (frontEnd_.read(std::span(&b, 1)) == 1) {
+        if (timing_ == Timing::Instant) {
+            replies_.push_back({b, readyNs, std::nullopt});
+            continue;
+        }
+        if (!profile_.transmit) {
+            replies_.push_back({b, echoAtNs_, std::nullopt});
+            lastEventNs_ = std::max(lastEventNs_, echoAtNs_);
+            continue;
+        }
+        const std::int64_t start = std::max(readyNs, transmitterFreeNs_);
+        const std::int64_t end = start + profile_.transmit->characterNs();
+        transmitterFreeNs_ = end;
+        busy_.add(start, end);
+        replies_.push_back({b, end, profile_.transmit->baud});
+        lastEventNs_ = std::max(lastEventNs_, end);
+    }
+}
+
+std::optional<std::int64_t> TimedLink::nextEventNs() const
+{
+    std::optional<std::int64_t> next = nextTakeNs();
+    auto consider = [&](std::int64_t t) {
+        if (!next || t < *next)
+            next = t;
+    };
+    if (!onLine_.empty())
+        consider(onLine_.front().endNs);
+    if (!replies_.empty())
+        consider(replies_.front().atNs);
+    return next;
+}
+
+std::int64_t TimedLink::runUntilIdle()
+{
+    for (;;) {
+        std::optional<std::int64_t> next = nextTakeNs();
+        if (!onLine_.empty() && (!next || onLine_.front().endNs < *next))
+            next = onLine_.front().endNs;
+        if (!next)
+            break;
+        runUntil(*next);
+    }
+    std::int64_t last = lastEventNs_;
+    for (const auto& r : replies_)
+        last = std::max(last, r.atNs);
+    runUntil(last);
+    return last;
+}
+
+std::vector<std::uint8_t> TimedLink::takeReplies(std::int64_t nowNs, const LineSettings& host)
+{
+    std::vector<std::uint8_t> out;
+    while (!replies_.empty() && replies_.front().atNs <= nowNs) {
+        const Reply r = replies_.front();
+        replies_.pop_front();
+        if (!r.baud || *r.baud == host.baud) {
+            out.push_back(r.byte);
+            continue;
+        }
+        const auto got = receiveAt(r.byte, *r.baud, host.baud);
+        if (trace_) {
+            char line[112];
+            std::snprintf(line, sizeof line, "reply %02Xh sent at %d baud, the host listens at %d: %s", r.byte, *r.baud,
+                          host.baud, got ? "misread" : "not seen");
+            trace_(line);
+        }
+        if (got)
+            out.push_back(got->byte);
+    }
+    stats_.bytesOut += out.size();
+    return out;
+}
+
+LinkStats TimedLink::stats() const
+{
+    LinkStats s = stats_;
+    s.wireFloorNs = busy_.length();
+    return s;
+}
+
+void TimedLink::resetStats(std::int64_t atNs)
+{
+    stats_ = {};
+    busy_.restartAt(std::max(atNs, processedNs_)); // what lies before was forgotten
+}
+
+} // namespace sim
