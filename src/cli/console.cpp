@@ -121,6 +121,12 @@ void Console::Error(MessageId id, std::initializer_list<std::string_view> args)
     Show(line);
 }
 
+void Console::Detail(const std::string& line)
+{
+    lines_.push_back(line);
+    Show(line);
+}
+
 void Console::UsageLine(const std::string& text)
 {
     std::cerr << "wirebench-cli: " << text << std::endl;

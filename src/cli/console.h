@@ -34,6 +34,9 @@ public:
     // A failure the user must see whatever --quiet says: one line on stderr, in the log's
     // language, kept like the others.
     void Error(MessageId id, std::initializer_list<std::string_view> args = {});
+    // A line of detail to a failure (the reason a port did not open), shown whatever --quiet
+    // says and kept.
+    void Detail(const std::string& line);
     // A usage error: English, as the help is.
     static void UsageLine(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include "bus/family_table.h"
 #include "link/adapter_commands.h"
 #include "link/clock.h"
+#include "link/link_settings.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
 #include "model/hexview.h"
@@ -70,8 +71,18 @@ bool Session::Select(const RomCode& rom, bool logSelection)
 
 bool Session::Open()
 {
-    OpenPort(PortDeviceName(options_.port));
-    return PortIsOpen();
+    LinkSettings settings;
+    settings.adapter = ParseAdapterKind(options_.adapter).value_or(AdapterKind::Gateway);
+    const std::size_t mark = console_.Mark();
+    OpenPort(options_.port, settings);
+    if (PortIsOpen())
+        return true;
+    // The refusal's own line, shown even with --quiet, and the reason in words.
+    if (console_.quiet() && console_.Mark() > mark)
+        console_.Detail(console_.LastLine(mark));
+    if (const std::string reason = LastOpenError(); !reason.empty())
+        console_.Detail(options_.port + ": " + reason);
+    return false;
 }
 
 bool Session::IsOpen() const

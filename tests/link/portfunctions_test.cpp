@@ -61,7 +61,7 @@ TEST_F(Link, OpenFailuresLogOneMessageAndLeaveNoPort)
 TEST_F(Link, RefusedSettingsAndFailedConfigureCloseThePortAgain)
 {
     for (auto [failure, message] : {std::pair{7u, "Error setting the COM-port parameters."}}) {
-        wb::SetPortOpener([f = failure](const std::string&) { return wb::PortOpenResult{nullptr, f}; });
+        wb::SetPortOpener([f = failure](const std::string&, const wb::LineSettings&) { return wb::PortOpenResult{nullptr, f, {}}; });
         log.clear();
         wb::OpenPort("COM3");
         EXPECT_FALSE(wb::PortIsOpen());
