@@ -277,3 +277,42 @@ TEST(CliProcess, AnAdapterThatDoesNotAnswerIsUnavailable)
 }
 
 } // namespace
+
+namespace {
+
+// The same commands through each adapter: the simulator serves the adapter the command line is
+// told to drive.
+class CliThroughAdapter : public testing::TestWithParam<const char*> {};
+
+TEST_P(CliThroughAdapter, ScanWriteReadTemperatureAndClock)
+{
+    const QString adapter = GetParam();
+    Bench bench(kMixedBus, {"--adapter", adapter});
+    ASSERT_TRUE(bench.ready());
+    const QStringList with{"--adapter", adapter, "--quiet"};
+
+    const CliRun scan = bench.Run(QStringList{"scan"} + with);
+    ASSERT_EQ(scan.exitCode, 0) << Show(scan);
+    EXPECT_EQ(scan.out.count('\n'), 5) << Show(scan);
+
+    const std::vector<char> image = Pattern(128);
+    WriteFile(bench.file("image.bin"), image);
+    const CliRun write = bench.Run(QStringList{"write", kDs1992, "--in", bench.file("image.bin")} + with);
+    EXPECT_EQ(write.exitCode, 0) << Show(write);
+    const CliRun read = bench.Run(QStringList{"read", kDs1992, "--out", bench.file("back.bin")} + with);
+    EXPECT_EQ(read.exitCode, 0) << Show(read);
+    EXPECT_EQ(ReadFile(bench.file("back.bin")), image);
+
+    const CliRun temp = bench.Run(QStringList{"temp", kDs18b20} + with);
+    EXPECT_EQ(temp.exitCode, 0) << Show(temp);
+    EXPECT_TRUE(temp.out.contains(kDs18b20 + " ")) << Show(temp);
+
+    const CliRun clock = bench.Run(QStringList{"clock", kDs2415, "--set", "1700000000"} + with);
+    EXPECT_EQ(clock.exitCode, 0) << Show(clock);
+    EXPECT_TRUE(clock.out.contains(" 2023-11-14T22:13:2")) << Show(clock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, CliThroughAdapter, testing::Values("gateway", "ds2480b", "passive"),
+                         [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+} // namespace
