@@ -46,6 +46,7 @@ int RunRead(const Invocation& inv, Console& console)
     fields["bytes"] = ImageSize();
     if (inv.outFile.empty()) {
         fields["data"] = HexString(ImageAreas());
+        fields["result"] = "ok";
         results.Block(fields, ImageDump(session.Page()));
         return kDone;
     }

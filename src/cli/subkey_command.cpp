@@ -84,6 +84,7 @@ int RunSubkey(const Invocation& inv, Console& console)
         return kDone;
     }
     fields["data"] = SecureHex(n);
+    fields["result"] = "ok";
     results.Block(fields, SecureDump(n));
     return kDone;
 }
