@@ -56,30 +56,25 @@ class Ds2480bAdapter final : public Adapter {
 public:
     explicit Ds2480bAdapter(std::unique_ptr<Transport> transport) : line_(std::move(transport)) {}
 
+    // A line served over the network may change its speed a little after it said so: each
+    // attempt waits longer before it counts on a new speed.
     StartFailure Start() override
     {
-        // A master reset first, whatever state an earlier session left the chip in: a NUL at
-        // half its rate keeps the line low where the chip expects the stop bit.
-        speedsChangeable_ = line_.SetBaudRate(PowerUpBaud / 2);
-        if (speedsChangeable_) {
-            if (!line_.Put({0x00}))
-                return {MsgAdapterConfigurationError, "the master reset could not be written"};
-            Hold(4);
-            line_.SetBaudRate(PowerUpBaud);
+        speedsChangeable_ = line_.SetBaudRate(PowerUpBaud);
+        bool answered = false;
+        for (int settleMs : {3, 10, 30}) {
+            if (!MasterReset(settleMs))
+                return {MsgAdapterConfigurationError, "the DS2480B's reset could not be written"};
+            if (!Answers(0))
+                continue;
+            answered = true;
+            if (!speedsChangeable_ || MoveToFastBaud(settleMs))
+                return {};
         }
-        Hold(2);
-        line_.DiscardInput();
-        // The first reset command after power-up calibrates the chip's timing; it has no reply.
-        if (!line_.Put({ResetCommand}))
-            return {MsgAdapterConfigurationError, "the timing reset could not be written"};
-        Hold(4);
-        line_.DiscardInput();
-        mode_ = Mode::Command;
-        if (!Answers(0))
-            return {MsgDs2480bNotDetected, "no DS2480B answered at 9600 baud"};
-        if (speedsChangeable_ && !MoveToFastBaud())
-            return {MsgDs2480bNotDetected, "the DS2480B stopped answering when its speed was changed"};
-        return {};
+        if (answered && line_.SetBaudRate(PowerUpBaud) && MasterReset(30) && Answers(0))
+            return {}; // it answers, but only at 9600 baud
+        return {MsgDs2480bNotDetected, answered ? "the DS2480B stopped answering when its speed was changed"
+                                                : "no DS2480B answered at 9600 baud"};
     }
 
     bool Send(const GatewayPacket& packet) override
@@ -266,23 +261,39 @@ private:
                rate == static_cast<std::uint8_t>(baudCode << 1) && (slot & 0xFC) == 0x90;
     }
 
+    // Back to the power-up state whatever an earlier session left the chip in (a NUL at half
+    // its rate keeps the line low where the chip expects the stop bit), then the reset command
+    // that calibrates its timing; that has no reply, unless the chip was not reset after all.
+    bool MasterReset(int settleMs)
+    {
+        if (speedsChangeable_) {
+            if (!line_.SetBaudRate(PowerUpBaud / 2) || !line_.Put({0x00}))
+                return false;
+            Hold(settleMs + 2);
+            line_.SetBaudRate(PowerUpBaud);
+            Hold(settleMs);
+        }
+        line_.DiscardInput();
+        if (!line_.Put({ResetCommand}))
+            return false;
+        Hold(settleMs + 2);
+        line_.DiscardInput();
+        mode_ = Mode::Command;
+        return true;
+    }
+
     // The chip answers the new rate at that rate already, so its reply is dropped and the rate
-    // is checked at the new speed; a chip that did not follow is met at 9600 again.
-    bool MoveToFastBaud()
+    // is checked at the new speed.
+    bool MoveToFastBaud(int settleMs)
     {
         if (!line_.Put({SetBaud115200}))
             return false;
-        Hold(3); // the character crosses at 9600 before the host's rate changes
-        if (line_.SetBaudRate(FastBaud)) {
-            Hold(1);
-            line_.DiscardInput();
-            if (Answers(BaudCode115200))
-                return true;
-        }
-        line_.SetBaudRate(PowerUpBaud);
-        Hold(1);
+        Hold(settleMs); // the character crosses at 9600 before the host's rate changes
+        if (!line_.SetBaudRate(FastBaud))
+            return false;
+        Hold(settleMs);
         line_.DiscardInput();
-        return Answers(0);
+        return Answers(BaudCode115200);
     }
 
     EchoLine line_;

@@ -12,10 +12,13 @@
 #include "model/ui_hooks.h"
 
 #include <QLocalSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -148,6 +151,43 @@ TEST(LinkInRealTime, Ds2480bStreamsWithoutOverrunningItsBuffer)
     wb::ClosePort();
     wb::ResetUiHooks();
     wb::ResetChipState();
+    wb::ResetDeviceList();
+}
+
+// The window runs every link call on a bus thread of its own (a QThread that runs a function,
+// with no event loop), and asks PortIsOpen from its own thread meanwhile.
+TEST(LinkOnABusThread, OpensSearchesAndClosesOffTheMainThread)
+{
+    QTemporaryDir dir;
+    ptytest::SimProcess sim({"--adapter", "ds2480b", "--timing", "instant"}, WorkoutConfig(dir));
+    ASSERT_TRUE(sim.ready()) << sim.firstLine().toStdString();
+    ptytest::Ser2netProcess ser2net(sim.link(), "115200n82");
+    ASSERT_TRUE(ser2net.found() && ser2net.ready()) << ser2net.output().toStdString();
+    wb::SetDisconnectHook([] { wb::ClosePort(); });
+    // The pty through QSerialPort, then the same port through QTcpSocket and RFC 2217.
+    for (const std::string& port : {sim.link().toStdString(), ser2net.telnet()}) {
+        std::atomic<bool> seenOpen{false};
+        bool opened = false;
+        int found = 0;
+        std::unique_ptr<QThread> bus(QThread::create([&] {
+            wb::OpenPort(port, {AdapterKind::Ds2480b, false});
+            opened = wb::PortIsOpen();
+            // The connection is used once the other thread has seen it open.
+            for (int i = 0; opened && !seenOpen && i < 5000; ++i)
+                QThread::msleep(1);
+            found = wb::ScanBus();
+            wb::ClosePort();
+        }));
+        bus->start();
+        while (!bus->isFinished() && !seenOpen)
+            seenOpen = wb::PortIsOpen();
+        bus->wait();
+        EXPECT_TRUE(opened) << port << ": " << wb::LastOpenError();
+        EXPECT_EQ(found, static_cast<int>(wbtest::WorkoutRoms().size())) << port;
+        EXPECT_TRUE(seenOpen) << port;
+        EXPECT_FALSE(wb::PortIsOpen()) << port;
+    }
+    wb::ResetUiHooks();
     wb::ResetDeviceList();
 }
 
