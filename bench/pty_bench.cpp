@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 
 void BM_PtyReadPacketAnswer(benchmark::State& state)
 {
-    benchsupport::SimOnPty sim;
+    // The simulator answering at once: what is measured is its own answer time, not the wire.
+    benchsupport::SimOnPty sim(WIREBENCH_DEMO_BUS, true, {"--timing", "instant"});
     if (!sim.ok()) {
         state.SkipWithError("wirebench-sim did not start");
         return;

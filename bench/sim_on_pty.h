@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,13 +25,21 @@ namespace fs = std::filesystem;
 
 class SimOnPty {
 public:
-    explicit SimOnPty(const std::string& config = WIREBENCH_DEMO_BUS, bool openPort = true)
+    // extra: more of wirebench-sim's options (an adapter, a timing); with a control socket the
+    // simulator's own statistics can be asked (Control).
+    explicit SimOnPty(const std::string& config = WIREBENCH_DEMO_BUS, bool openPort = true,
+                      const std::vector<std::string>& extra = {}, bool control = false)
     {
         dir_ = fs::temp_directory_path() / ("wb-bench-" + std::to_string(getpid()) + "-" + std::to_string(serial_++));
         fs::create_directories(dir_);
         link_ = (dir_ / "port").string();
         const std::string state = (dir_ / "state.json").string();
         std::vector<std::string> args{WIREBENCH_SIM_BIN, "--link", link_, "--config", config, "--state", state};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (control) {
+            control_ = (dir_ / "control").string();
+            args.insert(args.end(), {"--control", control_});
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -39,7 +49,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 500 && !fs::exists(link_); ++i)
+        for (int i = 0; i < 500 && (!fs::exists(link_) || (control && !fs::exists(control_))); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!openPort)
             return;
@@ -72,9 +82,36 @@ public:
         return ::read(fd_, &byte, 1) == 1;
     }
 
+    // One command on the control socket and the line it answers (empty when none came).
+    std::string Control(const std::string& command) const
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        control_.copy(address.sun_path, sizeof address.sun_path - 1);
+        std::string reply;
+        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string line = command + "\n";
+            (void)!::write(s, line.data(), line.size());
+            char c = 0;
+            while (::read(s, &c, 1) == 1 && c != '\n')
+                reply += c;
+        }
+        ::close(s);
+        return reply;
+    }
+    // The wire floor since the last "reset-stats", in milliseconds; negative when not known.
+    double WireFloorMs() const
+    {
+        const std::string stats = Control("stats");
+        const auto at = stats.find("wire_floor_us=");
+        return at == std::string::npos ? -1 : std::stod(stats.substr(at + 14)) / 1000.0;
+    }
+
 private:
     fs::path dir_;
     std::string link_;
+    std::string control_;
     pid_t pid_ = 0;
     int fd_ = -1;
     static inline int serial_ = 0;

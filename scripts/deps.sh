@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
   digitemp owserver ow-shell
+  ser2net
 )
 
 missing=()

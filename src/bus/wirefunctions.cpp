@@ -33,19 +33,6 @@ bool Send(const GatewayPacket& packet)
     return true;
 }
 
-// A read-bit exchange; false when it failed. A reply of 0Fh is a 0 bit, anything else a 1.
-bool ReadBit(bool& bit)
-{
-    if (!Send(CmdReadBit()))
-        return false;
-    GatewayPacket reply;
-    ReceivePacket(reply);
-    if (reply.length == 0)
-        return false;
-    bit = reply.data[0] != ReplyBitZero;
-    return true;
-}
-
 } // namespace
 
 const std::vector<DeviceRow>& DeviceList()
@@ -103,37 +90,47 @@ int ScanBus()
         int lastZero = -1;
         if (!Send(CmdReset()) || !Send(CmdWriteByte(0xF0)))
             return abort(MsgLoadingError);
-        for (int j = 0; j < 64; ++j) {
-            bool idBit = false;
-            bool complementBit = false;
-            if (!ReadBit(idBit) || !ReadBit(complementBit))
-                return abort(MsgLoadingError);
-            std::uint8_t direction = 0;
-            if (idBit != complementBit) {
-                direction = idBit ? 1 : 0;
-            } else if (idBit) {
-                return abort(MsgTwoOnes);
-            } else {
-                // A discrepancy: devices with both values are still in the search.
-                if (j == lastDiscrepancy)
-                    direction = 1;
-                else if (j > lastDiscrepancy)
-                    direction = 0;
-                else // the bit the previous pass took, with the byte's higher bits above it
-                    direction = static_cast<std::uint8_t>(rom[static_cast<std::size_t>(j / 8)] >> (j % 8));
-                if ((direction & 1) == 0)
-                    lastZero = j;
+        // Where devices disagree: 1 at the last pass's last zero, 0 beyond it, and before it
+        // the bit the previous pass took, with the byte's higher bits above it. The adapter may
+        // ask for every bit before the first is read, so the previous pass's code is kept; up
+        // to the last zero the pass retraces the previous one.
+        const std::array<std::uint8_t, 8> previous = rom;
+        const int discrepancyBefore = lastDiscrepancy;
+        const auto choice = [&](int j) -> std::uint8_t {
+            if (j == discrepancyBefore)
+                return 1;
+            if (j > discrepancyBefore)
+                return 0;
+            return static_cast<std::uint8_t>(previous[static_cast<std::size_t>(j / 8)] >> (j % 8));
+        };
+        bool twoOnes = false;
+        bool userCancelled = false;
+        const RunEnd end = SearchRun({choice, discrepancyBefore + 1}, [&](const SearchBit& bit) {
+            const int j = bit.index;
+            if (bit.id && bit.complement) {
+                twoOnes = true;
+                return false;
             }
+            // A discrepancy: devices with both values are still in the search.
+            if (!bit.id && !bit.complement && (bit.direction & 1) == 0)
+                lastZero = j;
             auto& byte = rom[static_cast<std::size_t>(j / 8)];
             const auto mask = static_cast<std::uint8_t>(1u << (j % 8));
-            byte = (direction & 1) ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-            crc = Crc8Step(crc, direction);
-            if (!Send(CmdWriteBit(direction)))
-                return abort(MsgLoadingError);
+            byte = (bit.direction & 1) ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+            crc = Crc8Step(crc, bit.direction);
             ProgressPosition((j + 1) * 100 / 64);
-            if (j < 63 && CancelRequested())
-                return cancelled();
-        }
+            if (j < 63 && CancelRequested()) {
+                userCancelled = true;
+                return false;
+            }
+            return true;
+        });
+        if (end == RunEnd::SendFailed || end == RunEnd::NoReply)
+            return abort(MsgLoadingError);
+        if (twoOnes)
+            return abort(MsgTwoOnes);
+        if (userCancelled)
+            return cancelled();
         lastDiscrepancy = lastZero;
         if (lastDiscrepancy < 0)
             done = true;

@@ -2,6 +2,7 @@
 
 #include "link/cancel.h"
 #include "link/link_trace.h"
+#include "link/portfunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,12 +93,16 @@ void SetClock(Clock* clock)
 
 void Pause(int ms)
 {
+    if (!LinkKeepsPause(ms))
+        return;
     TraceLinkPause(ms);
     currentClock->Pause(ms);
 }
 
 bool PauseUnlessCancelled(int ms)
 {
+    if (!LinkKeepsPause(ms))
+        return !CancelRequested();
     TraceLinkPause(ms);
     return currentClock->PauseUnlessCancelled(ms);
 }

@@ -38,7 +38,9 @@ private:
 Clock& CurrentClock();
 void SetClock(Clock* clock);
 
-// Sleeps ms milliseconds on the current clock and records the pause in the link trace.
+// Sleeps ms milliseconds on the current clock and records the pause in the link trace, unless
+// the adapter in use paces itself and has no need of it (LinkKeepsPause): then nothing is
+// waited and nothing recorded.
 void Pause(int ms);
 
 // The same for a long wait the user may cut short (a conversion's 2000 ms): false when a

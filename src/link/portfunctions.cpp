@@ -1,126 +1,111 @@
 #include "link/portfunctions.h"
 
-#include "link/adapter_commands.h"
-#include "link/clock.h"
+#include "link/adapter.h"
 #include "link/link_trace.h"
-#include "link/serial_port_device.h"
 #include "model/messages.h"
 
-#include <algorithm>
-#include <cctype>
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace wb {
 
 namespace {
 
 constexpr MessageId MsgPortNotAvailable = 2;
-constexpr MessageId MsgGatewayConfigurationError = 8;
 
-std::unique_ptr<PortDevice> PortHandle; // empty: no connection
+std::unique_ptr<Adapter> link; // empty: no connection
+std::atomic<bool> portOpen{false};
 PortOpener portOpener;
+
+std::mutex openErrorMutex;
+std::string openError;
+
+void SetOpenError(std::string reason)
+{
+    const std::lock_guard lock(openErrorMutex);
+    openError = std::move(reason);
+}
+
+void Fail(MessageId message, std::string reason)
+{
+    SetOpenError(std::move(reason));
+    SendMsg(message ? message : MsgPortNotAvailable);
+}
 
 } // namespace
 
 bool PortIsOpen()
 {
-    return PortHandle != nullptr;
+    return portOpen.load();
 }
 
-void OpenPort(const std::string& deviceName)
+void OpenPort(const std::string& portText, const LinkSettings& settings)
 {
-    PortHandle.reset();
-    if (deviceName.empty() || deviceName.size() > static_cast<std::size_t>(MaxPortNameLength)) {
-        SendMsg(MsgPortNotAvailable);
-        return;
+    ClosePort();
+    SetOpenError({});
+    if (portText.empty())
+        return Fail(MsgPortNotAvailable, "no port is named");
+    if (portText.size() > static_cast<std::size_t>(MaxPortNameLength))
+        return Fail(MsgPortNotAvailable, "the port name is too long");
+    const LineSettings line = LineFor(settings.adapter);
+    PortOpenResult opened = portOpener ? portOpener(PortDeviceName(portText), line) : OpenTransport(portText, line);
+    if (!opened.transport)
+        return Fail(opened.failureMessage, opened.reason.empty() ? "the port cannot be opened" : opened.reason);
+    link = MakeAdapter(settings, std::move(opened.transport));
+    StartFailure started = link->Start();
+    if (started.message) {
+        link.reset();
+        return Fail(started.message, std::move(started.reason));
     }
-    PortOpenResult opened = portOpener ? portOpener(deviceName) : OpenSerialPort(deviceName);
-    if (!opened.device) {
-        SendMsg(opened.failureMessage ? opened.failureMessage : MsgPortNotAvailable);
-        return;
-    }
-    PortHandle = std::move(opened.device);
-    if (!SendPacket(CmdConfigure())) {
-        SendMsg(MsgGatewayConfigurationError);
-        PortHandle.reset();
-    }
+    portOpen.store(true);
+}
+
+std::string LastOpenError()
+{
+    const std::lock_guard lock(openErrorMutex);
+    return openError;
 }
 
 void ClosePort()
 {
-    PortHandle.reset();
+    portOpen.store(false);
+    link.reset();
 }
 
 bool SendPacket(GatewayPacket packet)
 {
-    if (!PortHandle)
-        return false;
-    const int length = std::clamp(packet.length, 0, static_cast<std::int32_t>(packet.data.size()));
-    TraceLinkPacket(packet.data.data(), length);
-    return PortHandle->Write(packet.data.data(), length, WriteTimeoutMs);
+    return link && link->Send(packet);
 }
 
 void ReceivePacket(GatewayPacket& packet)
 {
-    packet.length = 0;
-    if (!PortHandle) {
+    if (!link) {
+        packet.length = 0;
         TraceLinkReply(nullptr, 0);
         return;
     }
-    for (int poll = 0; poll < ReplyPolls; ++poll) {
-        const int waiting = PortHandle->BytesWaiting();
-        if (waiting > 0) {
-            const int take = std::min(waiting, static_cast<int>(packet.data.size()));
-            packet.length = PortHandle->Read(packet.data.data(), take);
-            TraceLinkReply(packet.data.data(), packet.length);
-            return;
-        }
-        Pause(1);
-    }
-    TraceLinkReply(nullptr, 0);
+    link->Receive(packet);
 }
 
-RunEnd ReadRun(std::uint32_t count, const std::function<bool(std::uint32_t, std::uint8_t)>& each)
+RunEnd ReadRun(std::uint32_t count, const ReadEach& each)
 {
-    for (std::uint32_t j = 0; j < count; ++j) {
-        if (!SendPacket(CmdReadByte()))
-            return RunEnd::SendFailed;
-        Pause(1);
-        GatewayPacket reply;
-        ReceivePacket(reply);
-        if (reply.length == 0)
-            return RunEnd::NoReply;
-        if (!each(j, reply.data[0]))
-            return RunEnd::Stopped;
-    }
-    return RunEnd::Done;
+    return link ? link->ReadRun(count, each) : RunEnd::SendFailed;
 }
 
-RunEnd WriteRun(std::uint32_t count, const std::function<std::uint8_t(std::uint32_t)>& byteAt,
-                const std::function<bool(std::uint32_t)>& each)
+RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each)
 {
-    for (std::uint32_t j = 0; j < count; ++j) {
-        if (!SendPacket(CmdWriteByte(byteAt(j))))
-            return RunEnd::SendFailed;
-        if (!each(j))
-            return RunEnd::Stopped;
-    }
-    return RunEnd::Done;
+    return link ? link->WriteRun(count, byteAt, each) : RunEnd::SendFailed;
 }
 
-std::string PortDeviceName(const std::string& portText)
+RunEnd SearchRun(const SearchPath& path, const SearchEach& each)
 {
-    if (portText.size() > 3 && portText.size() <= 6 && portText.compare(0, 3, "COM") == 0 &&
-        std::all_of(portText.begin() + 3, portText.end(), [](unsigned char c) { return std::isdigit(c); })) {
-        const int n = std::stoi(portText.substr(3));
-        if (n >= 1 && n <= 256) {
-#ifdef _WIN32
-            return "\\\\.\\" + portText;
-#else
-            return "/dev/ttyS" + std::to_string(n - 1);
-#endif
-        }
-    }
-    return portText;
+    return link ? link->SearchRun(path, each) : RunEnd::SendFailed;
+}
+
+bool LinkKeepsPause(int ms)
+{
+    return !link || link->KeepsPause(ms);
 }
 
 void SetPortOpener(PortOpener opener)
@@ -130,7 +115,7 @@ void SetPortOpener(PortOpener opener)
 
 void ResetPortState()
 {
-    PortHandle.reset();
+    ClosePort();
     portOpener = nullptr;
 }
 

@@ -1,58 +1,70 @@
 #pragma once
-// The one serial link to the gateway adapter: opening it, and the packet exchange that every
-// bus action goes through. Single-threaded: each exchange runs to its end before returning.
-#include "link/port_device.h"
+// The one link to the adapter: opening it, and the packet exchange that every bus action goes
+// through. Used by one thread at a time (each exchange runs to its end before returning),
+// though not necessarily the thread that started the program; PortIsOpen and LastOpenError
+// may be asked from any thread.
+#include "link/exchange.h"
+#include "link/link_settings.h"
+#include "link/port_address.h"
+#include "link/transport.h"
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace wb {
-
-struct GatewayPacket {
-    std::array<std::uint8_t, 32> data{}; // outgoing: the command byte first; incoming: bytes received
-    std::int32_t length = 0;             // bytes to send, or bytes received (0: no reply)
-};
 
 constexpr int MaxPortNameLength = 99;
 constexpr int WriteTimeoutMs = 30000;
 constexpr int ReplyPolls = 1000;
 
-// True while a connection is open (the port handle is valid).
+// True while a connection is open.
 bool PortIsOpen();
 
-// Opens and configures the port and sends CmdConfigure (no reply is read). On failure exactly
-// one message is logged (2, 7 or 8) and no port is open; the caller tests PortIsOpen().
-void OpenPort(const std::string& deviceName);
+// Opens the port a port box text names ("COM3", a device path, "tcp://HOST:PORT",
+// "rfc2217://HOST:PORT") for the adapter the settings name, and prepares the adapter (the
+// gateway's CmdConfigure, the others' detection). On failure exactly one message is logged
+// (2, 7, 8, or the adapter's own line when it did not answer its detection), no port is open,
+// and LastOpenError tells why; the caller tests PortIsOpen().
+void OpenPort(const std::string& portText, const LinkSettings& settings = {});
+// The reason the last OpenPort failed, in words (empty after a success): for a status bar or
+// the command line.
+std::string LastOpenError();
 // Closes the port if open; the connection state is then "no port".
 void ClosePort();
 
-// Writes the packet's first length bytes; true when the write completed.
+// One of the gateway's six packets; true when it went out.
 bool SendPacket(GatewayPacket packet);
-// Polls up to 1000 times, 1 ms apart, and at the first poll that finds bytes takes them, at
-// most 32 (the rest stays queued for the next call); length 0 when nothing came.
+// The reply to a read-type packet: on the gateway, polls up to 1000 times, 1 ms apart, and at
+// the first poll that finds bytes takes them, at most 32 (the rest stays queued for the next
+// call); length 0 when nothing came.
 void ReceivePacket(GatewayPacket& packet);
 
 // A data phase of many bytes as one call, so that an adapter able to stream them does, while
 // the gateway keeps one exchange per byte. Each run calls back once per byte, in order; a
-// callback returning false ends the run there (the user cancelled), with nothing more sent.
-enum class RunEnd { Done, SendFailed, NoReply, Stopped };
+// callback returning false ends the run there (the user cancelled): nothing more is sent, and
+// what an adapter already had on the wire is taken first.
 
 // Reads count bytes: `each(j, value)` once byte j arrived. On the gateway each byte is
 // CmdReadByte, 1 ms, the reply, then the callback (which paces what follows).
-RunEnd ReadRun(std::uint32_t count, const std::function<bool(std::uint32_t, std::uint8_t)>& each);
+RunEnd ReadRun(std::uint32_t count, const ReadEach& each);
 
 // Writes count bytes, byte j being `byteAt(j)`: `each(j)` once it went out. On the gateway each
 // byte is one CmdWriteByte, then the callback.
-RunEnd WriteRun(std::uint32_t count, const std::function<std::uint8_t(std::uint32_t)>& byteAt,
-                const std::function<bool(std::uint32_t)>& each);
+RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each);
 
-// The device a port box text names: "COM1".."COM256" are the serial ports of the platform
-// (on Linux /dev/ttyS0 onward); any other text is taken as the device's own name.
-std::string PortDeviceName(const std::string& portText);
+// One Search ROM pass after the Search ROM command: for every bit the two reads and the
+// direction write, the direction being the bit read where the devices agree and
+// path.choice(j) where both values are present; `each` once the bit's direction went out. A bit that no
+// device answered (both reads 1) is passed to `each` with nothing written and ends the pass.
+// On the gateway each bit is CmdReadBit, 1 ms, the reply, twice, then CmdWriteBit, 1 ms.
+RunEnd SearchRun(const SearchPath& path, const SearchEach& each);
 
-// Tests put the in-process simulator here; nullptr restores the real serial port.
+// Whether the adapter in use takes a pause of ms milliseconds that a caller asks for: the
+// gateway takes every pause (with fast reads, none from a read-type packet to the next write),
+// the adapters paced by their echoes only those of 10 ms and more. The clock asks.
+bool LinkKeepsPause(int ms);
+
+// Tests put the in-process simulator here; nullptr restores the real lines.
 void SetPortOpener(PortOpener opener);
 // Closes any port and restores the real opener: one call resets this unit for a test.
 void ResetPortState();

@@ -61,7 +61,7 @@ TEST_F(Link, OpenFailuresLogOneMessageAndLeaveNoPort)
 TEST_F(Link, RefusedSettingsAndFailedConfigureCloseThePortAgain)
 {
     for (auto [failure, message] : {std::pair{7u, "Error setting the COM-port parameters."}}) {
-        wb::SetPortOpener([f = failure](const std::string&) { return wb::PortOpenResult{nullptr, f}; });
+        wb::SetPortOpener([f = failure](const std::string&, const wb::LineSettings&) { return wb::PortOpenResult{nullptr, f, {}}; });
         log.clear();
         wb::OpenPort("COM3");
         EXPECT_FALSE(wb::PortIsOpen());
@@ -127,6 +127,46 @@ TEST(PortDeviceName, ComNamesMapToThePlatformsSerialPorts)
     };
     for (auto [text, device] : cases)
         EXPECT_EQ(wb::PortDeviceName(text), device) << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PortAddress, NetworkTextsNameHostAndPortAndAnythingElseIsASerialDevice)
+{
+    using Kind = wb::PortAddress::Kind;
+    struct Case {
+        const char* text;
+        bool valid;
+        Kind kind;
+        const char* hostOrDevice;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {"tcp://gateway.lan:2001", true, Kind::Tcp, "gateway.lan", 2001},
+        {"RFC2217://127.0.0.1:7000", true, Kind::Rfc2217, "127.0.0.1", 7000},
+        {"rfc2217://[::1]:65535", true, Kind::Rfc2217, "::1", 65535},
+        {"tcp://host", false, Kind::Tcp, "", 0},
+        {"tcp://:2001", false, Kind::Tcp, "", 0},
+        {"tcp://host:0", false, Kind::Tcp, "", 0},
+        {"tcp://host:65536", false, Kind::Tcp, "", 0},
+        {"rfc2217://host:20x1", false, Kind::Rfc2217, "", 0},
+        {"COM3", true, Kind::Serial, "/dev/ttyS2", 0},
+        {"/dev/ttyUSB0", true, Kind::Serial, "/dev/ttyUSB0", 0},
+    };
+    for (const Case& c : cases) {
+        const auto address = wb::ParsePortText(c.text);
+        ASSERT_EQ(address.has_value(), c.valid) << c.text;
+        if (!address)
+            continue;
+        EXPECT_EQ(address->kind, c.kind) << c.text;
+        EXPECT_EQ(c.kind == Kind::Serial ? address->device : address->host, c.hostOrDevice) << c.text;
+        EXPECT_EQ(address->port, c.port) << c.text;
+    }
+    for (auto kind : {wb::AdapterKind::Gateway, wb::AdapterKind::Ds2480b, wb::AdapterKind::Passive})
+        EXPECT_EQ(wb::ParseAdapterKind(wb::AdapterKindName(kind)), kind);
+    EXPECT_FALSE(wb::ParseAdapterKind("DS9097U").has_value());
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // and the exclusive open.
 #include "link/adapter_commands.h"
 #include "link/portfunctions.h"
-#include "link/serial_port_device.h"
+#include "link/adapter.h"
+#include "link/serial_transport.h"
 #include "model/messages.h"
 #include "pty/sim_process.h"
 
@@ -34,12 +35,12 @@ TEST(LinkOverPty, OpenPortSendAndReceiveAgainstTheSimulator)
     EXPECT_NE(rom, std::vector<std::uint8_t>(8, 0xFF));
 
     // The port is held: another open of it fails like a missing port.
-    const wb::PortOpenResult second = wb::OpenSerialPort(sim.link().toStdString());
-    EXPECT_EQ(second.device, nullptr);
+    const wb::PortOpenResult second = wb::OpenSerialPort(sim.link().toStdString(), wb::LineFor(wb::AdapterKind::Gateway));
+    EXPECT_EQ(second.transport, nullptr);
     EXPECT_EQ(second.failureMessage, 2u);
 
     wb::ClosePort();
-    EXPECT_NE(wb::OpenSerialPort(sim.link().toStdString()).device, nullptr);
+    EXPECT_NE(wb::OpenSerialPort(sim.link().toStdString(), wb::LineFor(wb::AdapterKind::Gateway)).transport, nullptr);
     wb::ResetMessages();
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// An adapter turns the gateway's packets, the drivers' vocabulary, into what its hardware
+// needs, over whatever transport carries the line, and answers the read-type packets as the
+// gateway would (a read byte: the byte; a read bit: 0Fh for 0, anything else for 1). It also
+// owns its pacing: which of the drivers' pauses it really needs.
+#include "link/exchange.h"
+#include "link/link_settings.h"
+#include "link/transport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace wb {
+
+// How long a reply or an echo may take before the exchange counts as failed: the gateway's
+// 1000 polls of 1 ms.
+constexpr int ReplyTimeoutMs = 1000;
+
+struct StartFailure {
+    std::uint32_t message = 0; // 0: the adapter is ready
+    std::string reason;
+};
+
+class Adapter {
+public:
+    virtual ~Adapter() = default;
+
+    // Prepares the adapter once the line is open: the gateway's configure packet, the others'
+    // detection.
+    virtual StartFailure Start() = 0;
+
+    // One packet of the gateway's six: true when it went out (and, for the adapters that
+    // echo, came back).
+    virtual bool Send(const GatewayPacket& packet) = 0;
+    // The reply to the last read-type packet, as the gateway would have sent it; length 0
+    // when none came.
+    virtual void Receive(GatewayPacket& packet) = 0;
+
+    virtual RunEnd ReadRun(std::uint32_t count, const ReadEach& each) = 0;
+    virtual RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each) = 0;
+    // The 64 bits of a Search ROM pass, Search ROM already sent: for each bit its two reads
+    // and the direction write (the bit read where the devices agree, else path.choice(j)),
+    // then each(bit); a pair of ones is reported with nothing written and ends the pass.
+    virtual RunEnd SearchRun(const SearchPath& path, const SearchEach& each) = 0;
+
+    // Whether a pause the drivers ask for is really taken.
+    virtual bool KeepsPause(int ms) const = 0;
+};
+
+// The line an adapter needs when its port is opened.
+LineSettings LineFor(AdapterKind kind);
+
+std::unique_ptr<Adapter> MakeAdapter(const LinkSettings& settings, std::unique_ptr<Transport> transport);
+
+// Pauses of 10 ms and more cover the chips' own work (EEPROM programming, conversions) and
+// are kept by every adapter; shorter ones are the gateway's pacing between packets.
+constexpr int ChipWorkPauseMs = 10;
+
+} // namespace wb

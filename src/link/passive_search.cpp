@@ -1,0 +1,223 @@
+#include "link/passive_search.h"
+
+#include "link/adapter_commands.h"
+#include "link/link_trace.h"
+
+#include <array>
+#include <deque>
+#include <vector>
+
+namespace wb {
+
+namespace {
+
+constexpr std::uint8_t ReleaseSlot = 0xFF; // a read, or a write of 1
+constexpr std::uint8_t LowSlot = 0x00;     // a write of 0
+// Slots on the wire at once: a few turnarounds' worth, so a stop is taken promptly.
+constexpr std::size_t SlotWindow = 64;
+constexpr int CrcBits = 56;
+
+std::uint8_t SlotChar(bool bit)
+{
+    return bit ? ReleaseSlot : LowSlot;
+}
+
+// The 1-Wire CRC8 (x^8 + x^5 + x^4 + 1, least significant bit first) of the first seven ROM
+// bytes, given as directions: the ROM's eighth byte.
+std::uint8_t RomCrc(const std::array<int, 64>& directions)
+{
+    std::uint8_t crc = 0;
+    for (int j = 0; j < CrcBits; ++j) {
+        const bool mix = ((crc ^ static_cast<std::uint8_t>(directions[static_cast<std::size_t>(j)])) & 1u) != 0;
+        crc = static_cast<std::uint8_t>(crc >> 1);
+        if (mix)
+            crc ^= 0x8C;
+    }
+    return crc;
+}
+
+void TraceRead(bool bit)
+{
+    const std::uint8_t packet = CmdReadBit().data[0];
+    const std::uint8_t reply = bit ? 0xFF : ReplyBitZero;
+    TraceLinkPacket(&packet, 1);
+    TraceLinkReply(&reply, 1);
+}
+
+void TraceDirection(std::uint8_t direction)
+{
+    const GatewayPacket packet = CmdWriteBit(direction);
+    TraceLinkPacket(packet.data.data(), packet.length);
+}
+
+class Pass {
+public:
+    Pass(EchoLine& line, const SearchPath& path, const SearchEach& each, const std::function<RunEnd()>& restart)
+        : line_(line), path_(path), each_(each), restart_(restart)
+    {
+        sent_.fill(-1);
+    }
+
+    RunEnd Run()
+    {
+        while (reported_ < 64) {
+            if (const RunEnd end = Fill(); end != RunEnd::Done)
+                return end;
+            std::uint8_t echo = 0;
+            if (!line_.Take(echo))
+                return RunEnd::NoReply;
+            const Slot slot = inFlight_.front();
+            inFlight_.pop_front();
+            if (const RunEnd end = Echo(slot, echo & 1u); end != RunEnd::Done)
+                return end;
+        }
+        return RunEnd::Done;
+    }
+
+private:
+    enum class Kind { Id, Complement, Direction };
+    struct Slot {
+        Kind kind;
+        int bit;
+    };
+
+    // The direction of bit j where it is known before j is read.
+    int Predicted(int j) const
+    {
+        if (j < path_.followed)
+            return path_.choice(j) & 1u;
+        if (j >= CrcBits)
+            return (RomCrc(sent_) >> (j - CrcBits)) & 1u;
+        return -1;
+    }
+
+    // Sends what may go: each bit's reads once the direction before them is on the wire, and
+    // its direction with them where it is known.
+    RunEnd Fill()
+    {
+        std::vector<std::uint8_t> out;
+        auto direction = [&](int j, int d) {
+            out.push_back(SlotChar(d != 0));
+            sent_[static_cast<std::size_t>(j)] = d;
+            inFlight_.push_back({Kind::Direction, j});
+        };
+        while (inFlight_.size() + 3 <= SlotWindow) {
+            const int j = scheduled_;
+            if (j > 0 && sent_[static_cast<std::size_t>(j - 1)] < 0) {
+                if (resolved_ < j)
+                    break; // its direction waits for its reads
+                direction(j - 1, bits_[static_cast<std::size_t>(j - 1)].direction & 1);
+            }
+            if (j == 64)
+                break;
+            out.insert(out.end(), {ReleaseSlot, ReleaseSlot});
+            inFlight_.push_back({Kind::Id, j});
+            inFlight_.push_back({Kind::Complement, j});
+            ++scheduled_;
+            if (const int d = Predicted(j); d >= 0)
+                direction(j, d);
+        }
+        return line_.Put(out.data(), static_cast<int>(out.size())) ? RunEnd::Done : RunEnd::SendFailed;
+    }
+
+    RunEnd Echo(const Slot& slot, bool level)
+    {
+        SearchBit& bit = bits_[static_cast<std::size_t>(slot.bit)];
+        switch (slot.kind) {
+        case Kind::Id:
+            bit = SearchBit{slot.bit, level, false, 0};
+            return RunEnd::Done;
+        case Kind::Complement:
+            bit.complement = level;
+            TraceRead(bit.id);
+            TraceRead(bit.complement);
+            if (bit.id && bit.complement) {
+                each_(bit);
+                return Drain(RunEnd::Stopped);
+            }
+            bit.direction = bit.id != bit.complement ? static_cast<std::uint8_t>(bit.id) : path_.choice(slot.bit);
+            resolved_ = slot.bit + 1;
+            if (const int d = sent_[static_cast<std::size_t>(slot.bit)]; d >= 0 && d != (bit.direction & 1))
+                return Retrace(slot.bit);
+            return RunEnd::Done;
+        case Kind::Direction:
+            return Report(bit);
+        }
+        return RunEnd::Done;
+    }
+
+    RunEnd Report(const SearchBit& bit)
+    {
+        TraceDirection(bit.direction);
+        ++reported_;
+        return each_(bit) ? RunEnd::Done : Drain(RunEnd::Stopped);
+    }
+
+    // Takes the echoes of what is still on the wire, then ends as `end` says.
+    RunEnd Drain(RunEnd end)
+    {
+        std::uint8_t echo = 0;
+        for (; !inFlight_.empty(); inFlight_.pop_front())
+            if (!line_.Take(echo))
+                return RunEnd::NoReply;
+        return end;
+    }
+
+    // Bit j's direction went out wrong: everything after it on the wire is lost. The pass
+    // starts again and retraces the bits before j as they were read, then j as it should go.
+    RunEnd Retrace(int j)
+    {
+        if (const RunEnd end = Drain(RunEnd::Done); end != RunEnd::Done)
+            return end;
+        if (const RunEnd end = restart_(); end != RunEnd::Done)
+            return end;
+        std::vector<std::uint8_t> out;
+        for (int k = 0; k <= j; ++k) {
+            const SearchBit& b = bits_[static_cast<std::size_t>(k)];
+            out.insert(out.end(), {ReleaseSlot, ReleaseSlot, SlotChar(b.direction & 1u)});
+        }
+        for (std::size_t from = 0; from < out.size(); from += SlotWindow) {
+            const std::size_t n = std::min(SlotWindow, out.size() - from);
+            if (!line_.Put(out.data() + from, static_cast<int>(n)))
+                return RunEnd::SendFailed;
+            std::uint8_t echo = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!line_.Take(echo))
+                    return RunEnd::NoReply;
+        }
+        for (int k = 0; k < j; ++k) {
+            TraceRead(bits_[static_cast<std::size_t>(k)].id);
+            TraceRead(bits_[static_cast<std::size_t>(k)].complement);
+            TraceDirection(bits_[static_cast<std::size_t>(k)].direction);
+        }
+        TraceRead(bits_[static_cast<std::size_t>(j)].id);
+        TraceRead(bits_[static_cast<std::size_t>(j)].complement);
+        for (int k = j; k < 64; ++k)
+            sent_[static_cast<std::size_t>(k)] = -1;
+        sent_[static_cast<std::size_t>(j)] = bits_[static_cast<std::size_t>(j)].direction & 1;
+        scheduled_ = j + 1;
+        resolved_ = j + 1;
+        return Report(bits_[static_cast<std::size_t>(j)]);
+    }
+
+    EchoLine& line_;
+    const SearchPath& path_;
+    const SearchEach& each_;
+    const std::function<RunEnd()>& restart_;
+    std::array<SearchBit, 64> bits_{};
+    std::array<int, 64> sent_{}; // the direction on the wire for each bit; -1 none yet
+    std::deque<Slot> inFlight_;
+    int scheduled_ = 0; // bits whose reads went out
+    int resolved_ = 0;  // bits whose reads came back
+    int reported_ = 0;  // bits passed to each
+};
+
+} // namespace
+
+RunEnd PassiveSearch(EchoLine& line, const SearchPath& path, const SearchEach& each,
+                     const std::function<RunEnd()>& restart)
+{
+    return Pass(line, path, each, restart).Run();
+}
+
+} // namespace wb

@@ -1,0 +1,46 @@
+#pragma once
+// The open line to an adapter, whatever carries it: a serial port, a raw TCP stream or a telnet
+// COM port (RFC 2217). Used by one thread at a time; every wait is a blocking wait, so no event
+// loop needs to run in that thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace wb {
+
+// What an adapter needs of its line.
+struct LineSettings {
+    int baud = 115200;
+    int stopBits = 2;          // 8 data bits and no parity always
+    bool powerLines = false;   // DTR and RTS asserted: adapters that draw their power from them
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Writes all bytes, waiting at most timeoutMs for them to leave; false on any failure.
+    virtual bool Write(const std::uint8_t* data, int length, int timeoutMs) = 0;
+    // Bytes received and waiting to be read, without blocking (a line error is cleared, as a
+    // poll does).
+    virtual int BytesWaiting() = 0;
+    // Takes at most maxLength waiting bytes; returns how many.
+    virtual int Read(std::uint8_t* data, int maxLength) = 0;
+    // Blocks until some byte waits or timeoutMs passed; true when bytes wait.
+    virtual bool WaitForBytes(int timeoutMs) = 0;
+    // Sets the line's speed once everything written has left; false when this line cannot.
+    virtual bool SetBaudRate(int baud) = 0;
+    // Drops whatever was received and not read yet.
+    virtual void DiscardInput() = 0;
+};
+
+// Opening a line: the transport, or nothing with the message id of the failure and its reason
+// in words (the system's error text, a refused connection ...).
+struct PortOpenResult {
+    std::unique_ptr<Transport> transport;
+    std::uint32_t failureMessage = 0;
+    std::string reason;
+};
+using PortOpener = std::function<PortOpenResult(const std::string& deviceName, const LineSettings& line)>;
+
+} // namespace wb
