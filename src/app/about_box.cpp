@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/app_paths.h"
+#include "model/ui_texts.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -12,6 +13,15 @@
 
 namespace wb {
 
+namespace {
+
+QString Q(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
 QString TAboutBox::Label5Target() { return DocumentPath("docs/gateway-protocol.md"); }
 QString TAboutBox::Label7Target() { return DocumentPath("README.md"); }
 QString TAboutBox::Label11Target() { return DocumentPath("docs/help.md"); }
@@ -20,26 +30,29 @@ TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("AboutBox");
-    setWindowTitle("About Wirebench");
     panel_ = new QFrame(this);
     panel_->setObjectName("Panel1");
     panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panelLayout_ = new QVBoxLayout(panel_);
 
-    AddText("A freeware program that was created");
-    AddText("to demonstrate the ability to read/write chips");
-    AddText("with 1-Wire interface using");
-    AddLink("Label5", "UART to I2C/SPI/1W gateway", Label5Target());
-    AddText("The Wirebench team");
-    AddLink("Label7", "Wirebench on this computer (README)", Label7Target());
-    AddText("Get online help on using the program");
-    AddText("through our telegram-bot:");
-    AddLink("Label11", "Wirebench help page", Label11Target());
+    AddText("about.line1");
+    AddText("about.line2");
+    AddText("about.line3");
+    AddLink("Label5", "about.gateway", Label5Target());
+    AddText("about.team");
+    AddLink("Label7", "about.readme", Label7Target());
+    AddText("about.help1");
+    AddText("about.help2");
+    AddLink("Label11", "about.helpPage", Label11Target());
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel("Version 3.0", panel_));
+    QLabel* version = new QLabel(panel_);
+    texts_.push_back({version, "about.version", {}});
+    bottom->addWidget(version);
     bottom->addStretch();
-    bottom->addWidget(new QLabel("Wirebench project", panel_));
+    QLabel* project = new QLabel(panel_);
+    texts_.push_back({project, "about.project", {}});
+    bottom->addWidget(project);
     panelLayout_->addSpacing(8);
     panelLayout_->addLayout(bottom);
 
@@ -52,18 +65,31 @@ TAboutBox::TAboutBox(QWidget* parent)
     outer->addWidget(panel_);
     outer->addWidget(ok, 0, Qt::AlignHCenter);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+    ApplyLanguage();
 }
 
-void TAboutBox::AddText(const QString& text)
+void TAboutBox::ApplyLanguage()
 {
-    auto* label = new QLabel(text, panel_);
+    setWindowTitle(Q(UiText("about.title")));
+    for (const Text& t : texts_) {
+        const QString text = Q(UiText(t.key));
+        t.label->setText(t.target.isEmpty() ? text
+                                            : QString("<a href=\"%1\">%2</a>").arg(QUrl::fromLocalFile(t.target).toString(), text));
+    }
+}
+
+QLabel* TAboutBox::AddText(std::string_view key)
+{
+    auto* label = new QLabel(panel_);
     label->setAlignment(Qt::AlignHCenter);
     panelLayout_->addWidget(label);
+    texts_.push_back({label, key, {}});
+    return label;
 }
 
-QLabel* TAboutBox::AddLink(const char* objectName, const QString& text, const QString& target)
+QLabel* TAboutBox::AddLink(const char* objectName, std::string_view key, const QString& target)
 {
-    auto* label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(QUrl::fromLocalFile(target).toString(), text), panel_);
+    auto* label = new QLabel(panel_);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignHCenter);
     label->setCursor(Qt::PointingHandCursor);
@@ -72,6 +98,7 @@ QLabel* TAboutBox::AddLink(const char* objectName, const QString& text, const QS
     label->setOpenExternalLinks(false);
     connect(label, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     panelLayout_->addWidget(label);
+    texts_.push_back({label, key, target});
     return label;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // TAboutBox: the program's name and version, and three links to the project's own documents.
+// Its texts follow the interface language.
 #include <QDialog>
+
+#include <string_view>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -18,12 +22,20 @@ public:
     static QString Label7Target();
     static QString Label11Target();
 
+    void ApplyLanguage();
+
 private:
-    void AddText(const QString& text);
-    QLabel* AddLink(const char* objectName, const QString& text, const QString& target);
+    QLabel* AddText(std::string_view key);
+    QLabel* AddLink(const char* objectName, std::string_view key, const QString& target);
 
     QFrame* panel_;
     QVBoxLayout* panelLayout_;
+    struct Text {
+        QLabel* label;
+        std::string_view key;
+        QString target; // a link's document; empty for plain text
+    };
+    std::vector<Text> texts_;
 };
 
 } // namespace wb

@@ -3,10 +3,12 @@
 #include "app/app_paths.h"
 #include "app/dialogs.h"
 #include "app/hex_widgets.h"
+#include "app/picture_label.h"
 #include "link/portfunctions.h"
 #include "model/chip_layouts.h"
 #include "model/chipfunctions.h"
 #include "model/messages.h"
+#include "model/page_texts.h"
 #include "model/ui_texts.h"
 
 #include <QCheckBox>
@@ -17,8 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -27,62 +31,51 @@ namespace wb {
 
 namespace {
 
-// The layouts leave 29 pixels of a tab control's height to its tabs and borders.
-constexpr int kTabOverheadBase = 29;
 // A caption has 16 pixels before whatever lies under it.
 constexpr int kCaptionPitch = 16;
+// However small the window, a view keeps this many lines of its dump in sight.
+constexpr int kViewMinimumLines = 2;
 
 QString QText(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// A caption in the interface language.
+QString Caption(std::string_view english)
+{
+    return QText(PageText(english));
+}
+
 QString MissingPictureText()
 {
     // The address at the end is the program's own help page.
-    return QString("Невозможно отобразить схему подключения,\n"
-                   "(не найден файл картинки). Или подключайте\n"
-                   "по даташиту, или скачайте полную версию\n"
-                   "программы с сайта ") +
-           "file://" + DocumentPath("docs/help.md");
-}
-
-// Height that a tab control spends on its tabs and frame in the platform's style.
-int TabOverhead()
-{
-    QTabWidget probe;
-    auto* sheet = new QWidget;
-    probe.addTab(sheet, "Page 1");
-    probe.addTab(new QWidget, "Page 2");
-    probe.setAttribute(Qt::WA_DontShowOnScreen);
-    probe.resize(400, 300);
-    probe.show();
-    const int overhead = 300 - sheet->height();
-    probe.hide();
-    return overhead;
+    return QText(UiText("box.missingPicture")) + "file://" + DocumentPath("docs/help.md");
 }
 
 } // namespace
 
-ChipPage::ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent) : QFrame(parent), neighbours_(neighbours)
+ChipPage::ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent) : QWidget(parent), neighbours_(neighbours)
 {
     setObjectName("Panel2");
+    controls_ = new QWidget(this);
+    controls_->setObjectName("ChipControls");
     for (int i = 0; i < 9; ++i) {
-        buttons_[i] = new QPushButton(this);
+        buttons_[i] = new QPushButton(controls_);
         buttons_[i]->setObjectName(QString("Button%1").arg(i + 4));
     }
     for (int i = 0; i < 4; ++i) {
-        labels_[i] = new QLabel(this);
+        labels_[i] = new QLabel(controls_);
         labels_[i]->setObjectName(QString("Label%1").arg(i + 3));
     }
     for (int i = 0; i < 3; ++i)
-        edits_[i] = new HexLineEdit(HexLineEdit::Rules::ByteField, "00", this);
-    edits_[3] = new QLineEdit("00", this);
+        edits_[i] = new HexLineEdit(HexLineEdit::Rules::ByteField, "00", controls_);
+    edits_[3] = new QLineEdit("00", controls_);
     edits_[3]->setReadOnly(true); // Edit7 only shows a result
     for (int i = 0; i < 4; ++i)
         edits_[i]->setObjectName(QString("Edit%1").arg(i + 4));
     for (int i = 0; i < 4; ++i) {
-        checkBoxes_[i] = new QCheckBox(this);
+        checkBoxes_[i] = new QCheckBox(controls_);
         checkBoxes_[i]->setObjectName(QString("CheckBox%1").arg(i + 1));
     }
 
@@ -91,35 +84,55 @@ ChipPage::ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent) : QFra
     for (int i = 0; i < 2; ++i) {
         tabSheets_[i] = new QWidget;
         tabSheets_[i]->setObjectName(QString("TabSheet%1").arg(i + 1));
+        sheetLayouts_[i] = new QVBoxLayout(tabSheets_[i]);
+        sheetLayouts_[i]->setContentsMargins(0, 2, 0, 0);
+        sheetLayouts_[i]->setSpacing(2);
         PageControl1->addTab(tabSheets_[i], QString("Page %1").arg(i + 1));
     }
-    // Two working copies of the chip's data: say so where the user meets them.
-    for (int i = 0; i < 2; ++i) {
-        const std::string_view tip = UiText(i == 0 ? "tab.page1.tooltip" : "tab.page2.tooltip");
-        PageControl1->setTabToolTip(i, QText(tip));
-    }
     for (unsigned view = 1; view <= kViewCount; ++view) {
-        QWidget* sheet = tabSheets_[(view - 1) % 2]; // odd views on "Page 1"
-        viewLabels_[view - 1] = new QLabel(sheet);
+        const unsigned sheet = (view - 1) % 2; // odd views on "Page 1"
+        viewLabels_[view - 1] = new QLabel(tabSheets_[sheet]);
         viewLabels_[view - 1]->setObjectName(QString("Label%1").arg(view + 6));
-        views_[view - 1] = new HexView(view, sheet);
+        views_[view - 1] = new HexView(view, tabSheets_[sheet]);
+        sheetLayouts_[sheet]->addWidget(viewLabels_[view - 1]);
+        sheetLayouts_[sheet]->addWidget(views_[view - 1]);
     }
 
-    Label15 = new QLabel("Log:", this);
+    empty_ = new QLabel(this);
+    empty_->setObjectName("NoChipPage");
+    empty_->setWordWrap(true);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setEnabled(false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(controls_, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(empty_);
+    column->addWidget(PageControl1, 1);
+    extra_ = new QVBoxLayout;
+    column->addLayout(extra_, 1);
+    column->addStretch(0);
+
+    logPane_ = new QWidget(this);
+    logPane_->setObjectName("LogPane");
+    Label15 = new QLabel("Log:", logPane_);
     Label15->setObjectName("Label15");
-    RichEdit9 = new QPlainTextEdit(this);
+    RichEdit9 = new QPlainTextEdit(logPane_);
     RichEdit9->setObjectName("RichEdit9");
     RichEdit9->setReadOnly(true);
     RichEdit9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit9->setStyleSheet("QPlainTextEdit { background: rgb(255, 251, 240); }"); // cream
+    RichEdit9->setMinimumHeight(QFontMetrics(RichEdit9->font()).height() * 3);
+    auto* logColumn = new QVBoxLayout(logPane_);
+    logColumn->setContentsMargins(4, 2, 4, 2);
+    logColumn->setSpacing(2);
+    logColumn->addWidget(Label15);
+    logColumn->addWidget(RichEdit9, 1);
 
     ComputeScale();
-    // Until a chip type has a layout the page holds the log alone.
-    setMinimumWidth(X(kPageWidth));
-    Label15->setGeometry(X(kLogLeft), Y(4), X(kLogWidth), Y(kLabelHeight));
-    RichEdit9->setGeometry(X(kLogLeft), Y(4 + kCaptionPitch), X(kLogWidth), Y(kLogHeight));
-    setFixedHeight(Y(4 + kCaptionPitch + kLogHeight + 4));
+    ApplyLanguage();
     HideChipPage();
+    empty_->show();
 }
 
 void ChipPage::ComputeScale()
@@ -127,21 +140,21 @@ void ChipPage::ComputeScale()
     const QFontMetrics fm(font());
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
 
-    // Across: the widest need of any caption in any layout against the width it is given
-    // there (a control never reaches past the page's right edge).
+    // Across: the widest need of any caption in any layout, in the interface language, against
+    // the width it is given there (a control never reaches past the page's right edge).
     double across = 1.0;
     for (const ChipLayout& layout : ChipLayouts()) {
         for (const LayoutControl& c : ShownControls(layout)) {
             int need = 0;
             switch (KindOf(c.name)) {
             case ControlKind::Button:
-                need = QPushButton(QText(c.text)).sizeHint().width();
+                need = QPushButton(Caption(c.text)).sizeHint().width();
                 break;
             case ControlKind::CheckBox:
-                need = QCheckBox(QText(c.text)).sizeHint().width();
+                need = QCheckBox(Caption(c.text)).sizeHint().width();
                 break;
             case ControlKind::Label:
-                need = QLabel(QText(c.text)).sizeHint().width();
+                need = QLabel(Caption(c.text)).sizeHint().width();
                 break;
             case ControlKind::Edit:
                 need = fm.horizontalAdvance(QText(c.text)) + 2 * frame + 2 * 2 + 1; // text margins and caret
@@ -150,13 +163,7 @@ void ChipPage::ComputeScale()
             const int room = std::min(c.width, kPageWidth - c.left);
             across = std::max(across, static_cast<double>(need) / room);
         }
-        for (const LayoutViewPair& v : layout.views)
-            across = std::max(across, static_cast<double>(QLabel(QText(v.caption)).sizeHint().width()) / kViewWidth);
     }
-    // The dump's 44 columns and the scroll bar inside a view.
-    const int dump = QFontMetrics(views_[0]->font()).horizontalAdvance(QString(kLineCharacters, '0')) + 2 * frame + 4 +
-                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
-    across = std::max(across, static_cast<double>(dump) / kViewWidth);
 
     // Down: a line of text inside each kind of control, and a caption within its pitch.
     const int line = fm.height();
@@ -169,7 +176,6 @@ void ChipPage::ComputeScale()
 
     scaleX_ = across;
     scaleY_ = down;
-    tabExtra_ = std::max(0, TabOverhead() - Y(kTabOverheadBase));
 }
 
 int ChipPage::X(int base) const
@@ -191,51 +197,52 @@ int ChipPage::HeightOfKind(ControlKind kind) const
 
 QWidget* ChipPage::Control(std::string_view name) const
 {
-    return findChild<QWidget*>(QText(name), Qt::FindDirectChildrenOnly);
+    return controls_->findChild<QWidget*>(QText(name), Qt::FindDirectChildrenOnly);
 }
 
-void ChipPage::PlaceControls(const ChipLayout& layout)
+void ChipPage::PlaceControls(const ChipLayout& layout, bool setTexts)
 {
+    int bottom = 0;
     for (const LayoutControl& c : ShownControls(layout)) {
         QWidget* w = Control(c.name);
         if (!w)
             continue;
-        const QString text = QText(c.text);
         if (auto* button = qobject_cast<QAbstractButton*>(w))
-            button->setText(text); // "&&" shows as one "&"
+            button->setText(Caption(c.text)); // "&&" shows as one "&"
         else if (auto* label = qobject_cast<QLabel*>(w))
-            label->setText(text);
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->setText(text);
+            label->setText(Caption(c.text));
+        else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && setTexts)
+            edit->setText(QText(c.text));
         const int width = std::min(X(c.width), X(kPageWidth) - X(c.left));
         w->setGeometry(X(c.left), Y(c.top), width, HeightOfKind(KindOf(c.name)));
+        bottom = std::max(bottom, Y(c.top) + HeightOfKind(KindOf(c.name)));
         w->show();
     }
+    // The block keeps the layout's height above the views (or above the log, on pages
+    // without views), and never less than its lowest control needs.
+    const int height = Y(layout.pageControl ? layout.pageControl->top : layout.logLabelTop);
+    controls_->setFixedSize(X(kPageWidth), std::max(height, bottom + 2));
 }
 
-void ChipPage::PlaceViews(const ChipLayout& layout)
+void ChipPage::PlaceViews(const ChipLayout& layout, bool initialise)
 {
-    int extra = 0; // what the platform's tabs need beyond the layout's allowance
-    if (layout.pageControl) {
-        extra = tabExtra_;
-        PageControl1->setGeometry(0, Y(layout.pageControl->top), X(kPageWidth), Y(layout.pageControl->height) + extra);
-        PageControl1->show();
-    }
+    PageControl1->setVisible(layout.pageControl.has_value());
+    const int line = QFontMetrics(views_[0]->font()).lineSpacing();
     for (const LayoutViewPair& pair : layout.views) {
         for (unsigned view : {2 * pair.pair - 1, 2 * pair.pair}) {
             QLabel* caption = viewLabels_[view - 1];
-            caption->setText(QText(pair.caption));
-            caption->setGeometry(0, Y(pair.labelTop), X(kViewWidth), HeightOfKind(ControlKind::Label));
+            caption->setText(Caption(pair.caption));
             caption->show();
             HexView* hex = views_[view - 1];
-            hex->setGeometry(0, Y(pair.viewTop), X(kViewWidth), Y(pair.viewHeight));
-            SetText(view, InitAreaViews(view).value_or(std::string()), 0);
+            // The layout's heights are the views' starting sizes and their shares of any more.
+            hex->SetPreferredHeight(Y(pair.viewHeight));
+            hex->setMinimumHeight(std::min(Y(pair.viewHeight), line * kViewMinimumLines + 8));
+            sheetLayouts_[(view - 1) % 2]->setStretchFactor(hex, pair.viewHeight);
+            if (initialise)
+                SetText(view, InitAreaViews(view).value_or(std::string()), 0);
             hex->show();
         }
     }
-    Label15->setGeometry(X(kLogLeft), Y(layout.logLabelTop) + extra, X(kLogWidth), HeightOfKind(ControlKind::Label));
-    RichEdit9->setGeometry(X(kLogLeft), Y(layout.logTop) + extra, X(kLogWidth), Y(kLogHeight));
-    setFixedHeight(Y(layout.panelHeight) + extra);
 }
 
 void ChipPage::LayoutChipPage(std::uint8_t code)
@@ -245,13 +252,32 @@ void ChipPage::LayoutChipPage(std::uint8_t code)
         EnableChipButtons();
     else
         DisableChipButtons();
-    if (const ChipLayout* layout = ChipLayoutFor(code)) {
-        PlaceControls(*layout);
-        PlaceViews(*layout);
+    const ChipLayout* layout = ChipLayoutFor(code);
+    empty_->setVisible(!layout);
+    if (layout) {
+        code_ = code;
+        PlaceControls(*layout, true);
+        PlaceViews(*layout, true);
         if (layout->hint != 0)
             SendMsg(layout->hint);
     }
     ShowChipPage();
+}
+
+void ChipPage::ApplyLanguage()
+{
+    ComputeScale();
+    for (int i = 0; i < 2; ++i) {
+        PageControl1->setTabText(i, Caption(i == 0 ? "Page 1" : "Page 2"));
+        PageControl1->setTabToolTip(i, QText(UiText(i == 0 ? "tab.page1.tooltip" : "tab.page2.tooltip")));
+    }
+    Label15->setText(Caption("Log:"));
+    empty_->setText(QText(UiText("page.empty")));
+    // The page laid out last gets its captions anew; fields and views keep what they hold.
+    if (const ChipLayout* layout = code_ ? ChipLayoutFor(code_) : nullptr) {
+        PlaceControls(*layout, false);
+        PlaceViews(*layout, false);
+    }
 }
 
 void ChipPage::HideChipPage()
@@ -278,18 +304,17 @@ void ChipPage::HideChipPage()
 
 void ChipPage::ShowChipPage()
 {
-    show();
     neighbours_.Panel3->show();
     neighbours_.Edit1->setText(QString::fromStdString(CurrentChipInfo.name));
     // The picture is looked up by its bare name, in the current directory.
     const QString picture = QString::fromStdString(CurrentChipInfo.picture);
     QPixmap pixmap;
     if (!picture.isEmpty() && QFileInfo(picture).isFile() && pixmap.load(picture)) {
-        neighbours_.Image1->setPixmap(
-            pixmap.scaled(neighbours_.Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        neighbours_.Image1->SetPicture(pixmap);
+        neighbours_.Image1->setToolTip(QString::fromStdString(CurrentChipInfo.name));
     } else {
-        CurrentDialogs().errorBox(nullptr, "Error", MissingPictureText());
-        neighbours_.Image1->clear();
+        CurrentDialogs().errorBox(nullptr, QText(UiText("box.error.title")), MissingPictureText());
+        neighbours_.Image1->ClearPicture();
     }
 }
 
@@ -313,6 +338,24 @@ QPushButton* ChipPage::OperationButton(int number) const
 QString ChipPage::TabText(int index) const
 {
     return PageControl1->tabText(index);
+}
+
+std::vector<QWidget*> ChipPage::FocusOrder() const
+{
+    // As they stand on the page: row by row, left to right.
+    const auto byPlace = [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    };
+    std::vector<QWidget*> buttons(buttons_.begin(), buttons_.end());
+    std::stable_sort(buttons.begin(), buttons.end(), byPlace);
+    std::vector<QWidget*> fields(edits_.begin(), edits_.end());
+    fields.insert(fields.end(), checkBoxes_.begin(), checkBoxes_.end());
+    std::stable_sort(fields.begin(), fields.end(), byPlace);
+    std::vector<QWidget*> order = buttons;
+    order.insert(order.end(), fields.begin(), fields.end());
+    order.push_back(PageControl1->tabBar());
+    order.insert(order.end(), views_.begin(), views_.end());
+    return order;
 }
 
 int ChipPage::TabIndex() const

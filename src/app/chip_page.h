@@ -1,15 +1,19 @@
 #pragma once
 // The chip page, Panel2: nine operation buttons, four small captions and fields, four check
-// boxes, the tab control with the eight hex views, and the log. One set of controls serves
-// every chip type; LayoutChipPage shows, captions and places those a chip type's layout (model/
-// chip_layouts.h) lists. The page also gives the file functions and the operations their view
-// of the hex views (HexViews).
+// boxes and the tab control with the eight hex views. One set of controls serves every chip
+// type; LayoutChipPage shows, captions and places those a chip type's layout (model/
+// chip_layouts.h) lists. The small controls keep the layout's arrangement in a block of fixed
+// size at the top; the tab control under it takes whatever height the window gives the page,
+// shared among the views in the proportions the layout gives them, so the views grow with the
+// window. The page also gives the file functions and the operations their view of the hex
+// views (HexViews). The log is made here but lives in the window's own pane (LogPane).
 #include "model/hexview.h"
 
-#include <QFrame>
+#include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -18,11 +22,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
 
 namespace wb {
 
 class HexLineEdit;
 class HexView;
+class PictureLabel;
 struct ChipLayout;
 enum class ControlKind;
 
@@ -30,38 +36,47 @@ enum class ControlKind;
 // the file-name panel under the page, and the window's polling timer.
 struct ChipPageNeighbours {
     QLineEdit* Edit1;
-    QLabel* Image1;
+    PictureLabel* Image1;
     QWidget* Panel3;
     QTimer* Timer1;
 };
 
-class ChipPage : public QFrame, public HexViews {
+class ChipPage : public QWidget, public HexViews {
     Q_OBJECT
 public:
     ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent);
 
-    // Hide the page, set the buttons by the connection, lay out the chip type's controls and
-    // views (every view shown starts as an all-FF dump), log its hint, show the page. A code
-    // without a layout shows only the log, at the page's previous height.
+    // Hide the page's controls, set the buttons by the connection, lay out the chip type's
+    // controls and views (every view shown starts as an all-FF dump), log its hint, show the
+    // page. A code without a layout shows no controls.
     void LayoutChipPage(std::uint8_t code);
-    // Hides the file-name panel and every control but the log, unchecks the check boxes and
-    // stops the polling timer. Captions and texts stay. The log stays visible: failures before
-    // any chip page (a refused Connect, an empty bus) are read where they happen.
+    // Hides the file-name panel and every control, unchecks the check boxes and stops the
+    // polling timer. Captions and texts stay.
     void HideChipPage();
-    // Shows the page's controls and the file-name panel, the chip's name, and its connection
-    // picture from the current directory (a box says so when there is none).
+    // Shows the file-name panel, the chip's name, and its connection picture from the current
+    // directory (a box says so when there is none).
     void ShowChipPage();
     void EnableChipButtons();
     void DisableChipButtons();
+    // The page's captions in the interface language; what the controls hold stays.
+    void ApplyLanguage();
 
     QPlainTextEdit* Log() const { return RichEdit9; }
+    // "Log:" over the log, for the window to place.
+    QWidget* LogPane() const { return logPane_; }
     // Button 4 to 12.
     QPushButton* OperationButton(int number) const;
     // Page pixels per base pixel of the layouts, down the page (1 when the font fits them).
     double ScaleDown() const { return scaleY_; }
-
     // The caption of tab page 0 ("Page 1") or 1 ("Page 2").
     QString TabText(int index) const;
+    // Where the user's Tab goes on this page, in order: buttons, fields and check boxes as they
+    // stand on the page, the tabs, then the views of the open tab.
+    std::vector<QWidget*> FocusOrder() const;
+    // The widget the decoded values and the temperature chart go into, under the views.
+    QVBoxLayout* ExtraArea() const { return extra_; }
+    // The chip-selection menu's family code of the page laid out last (0: none).
+    std::uint8_t LaidOut() const { return code_; }
 
     // HexViews: views 1 to 8 on the tab pages.
     int TabIndex() const override;
@@ -75,26 +90,32 @@ private:
     int Y(int base) const;
     int HeightOfKind(ControlKind kind) const;
     QWidget* Control(std::string_view name) const;
-    void PlaceControls(const ChipLayout& layout);
-    void PlaceViews(const ChipLayout& layout);
+    void PlaceControls(const ChipLayout& layout, bool setTexts);
+    void PlaceViews(const ChipLayout& layout, bool initialise);
 
     ChipPageNeighbours neighbours_;
+    QWidget* controls_;                          // the block of buttons, fields and check boxes
     std::array<QPushButton*, 9> buttons_{};     // Button4 to Button12
     std::array<QLabel*, 4> labels_{};           // Label3 to Label6
     std::array<QLineEdit*, 4> edits_{};         // Edit4 to Edit6 (byte fields), Edit7 (display)
     std::array<QCheckBox*, 4> checkBoxes_{};    // CheckBox1 to CheckBox4
     QTabWidget* PageControl1;
     std::array<QWidget*, 2> tabSheets_{};       // TabSheet1 "Page 1", TabSheet2 "Page 2"
+    std::array<QVBoxLayout*, 2> sheetLayouts_{};
     std::array<QLabel*, 8> viewLabels_{};       // Label7 to Label14
     std::array<HexView*, 8> views_{};           // RichEdit1 to RichEdit8
+    QVBoxLayout* extra_;
+    QLabel* empty_;                             // what to do when no chip type is chosen
+    QWidget* logPane_;
     QLabel* Label15;
     QPlainTextEdit* RichEdit9;
+    std::uint8_t code_ = 0;
 
-    // The layouts' pixels are for a small 8-point font; the platform's font may need more room.
-    // One factor per direction for all layouts keeps every page's arrangement and widths alike.
+    // The layouts' pixels are for a small 8-point font; the platform's font, and the longer
+    // captions of another language, may need more room. One factor per direction for all
+    // layouts keeps every page's arrangement and widths alike.
     double scaleX_ = 1.0;
     double scaleY_ = 1.0;
-    int tabExtra_ = 0; // what the platform's tabs need beyond a layout's allowance
 };
 
 } // namespace wb

@@ -11,12 +11,12 @@ Dialogs PlatformDialogs()
 {
     Dialogs d;
     // The dialogs never change the current directory: options.ini and the pictures live there.
-    d.saveFileName = [](QWidget* parent, const QString& filter, QString* selectedFilter) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, selectedFilter,
+    d.saveFileName = [](QWidget* parent, const QString& filter, QString* selectedFilter, const QString& folder) {
+        return QFileDialog::getSaveFileName(parent, QString(), folder, filter, selectedFilter,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    d.openFileName = [](QWidget* parent, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    d.openFileName = [](QWidget* parent, const QString& filter, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
     };
     d.errorBox = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::critical(parent, title, text);

@@ -11,10 +11,11 @@ namespace wb {
 struct Dialogs {
     // A file name to save to, or an empty string when the user cancels. `filter` lists the
     // entries separated by ";;"; the entry the user left selected goes to *selectedFilter when
-    // that is given.
-    std::function<QString(QWidget* parent, const QString& filter, QString* selectedFilter)> saveFileName;
+    // that is given. The dialog opens in `folder` (empty: the platform's choice).
+    std::function<QString(QWidget* parent, const QString& filter, QString* selectedFilter, const QString& folder)>
+        saveFileName;
     // A file name to open, or an empty string when the user cancels.
-    std::function<QString(QWidget* parent, const QString& filter)> openFileName;
+    std::function<QString(QWidget* parent, const QString& filter, const QString& folder)> openFileName;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> errorBox;
     std::function<void(QWidget* parent, const QString& title, const QString& text)> informationBox;
     // true for Yes.

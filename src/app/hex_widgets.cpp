@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -132,6 +133,15 @@ HexView::HexView(unsigned view, QWidget* parent) : QPlainTextEdit(parent), view_
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     document()->setDocumentMargin(2);
     setTabChangesFocus(true);
+    // The dump's 44 columns and the scroll bar always fit across.
+    setMinimumWidth(QFontMetrics(font).horizontalAdvance(QString(kLineCharacters, '0')) + 2 * frameWidth() + 8 +
+                    style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+QSize HexView::sizeHint() const
+{
+    const QSize hint = QPlainTextEdit::sizeHint();
+    return {minimumWidth(), preferredHeight_ > 0 ? preferredHeight_ : hint.height()};
 }
 
 void HexView::mouseReleaseEvent(QMouseEvent* event)

@@ -55,6 +55,10 @@ public:
     void SetModelCaret(int caret);
     int ModelCaret() const;
 
+    // The height the view asks for; the page gives it more as the window grows.
+    void SetPreferredHeight(int height) { preferredHeight_ = height; updateGeometry(); }
+    QSize sizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -63,6 +67,7 @@ private:
     void Apply(const EditResult& result);
 
     unsigned view_;
+    int preferredHeight_ = 0;
 };
 
 } // namespace wb

@@ -1,8 +1,15 @@
 #pragma once
 // TForm1: the main window. The top panel controls the connection (Connect, Disconnect, the
-// port box, Scan 1-Wire Bus) and shows the device list; the chip page below it (ChipPage) shows
-// the chosen chip type's controls, hex views and the log; the file-name line is under it.
+// port box, Scan 1-Wire Bus) and shows the chip in use, the ROM field and the connection
+// picture. Under it a splitter holds the device list, the chip page (ChipPage, in a scroll area
+// when the window is too small for it) with the file-name line, and the log; a status bar tells
+// the connection, the devices found and the operation running. The window, the splitter and
+// the last port are remembered between runs (WindowSettings).
 // Every control carries its component name as its object name, so tests and tools find it.
+//
+// The window's code is split by subject: main_window.cpp builds it and runs the connection
+// panel; main_window_menus.cpp the menus and what they do; main_window_operations.cpp the
+// operation buttons, the polling timer and the bus jobs.
 #include "recipes/dispatch.h"
 
 #include <QMainWindow>
@@ -20,6 +27,8 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 class QTableWidget;
 
 namespace wb {
@@ -28,6 +37,7 @@ class BusThread;
 class ChipPage;
 struct FileOutcome;
 class HexLineEdit;
+class PictureLabel;
 class PortBox;
 class TAboutBox;
 
@@ -51,7 +61,7 @@ public:
     // the open port): the open connection is closed. Typing alone changes nothing.
     void ComboBox1Change();
     void Select1Click();
-    // The chip-selection sequence: clear the log, SelectChip, PrepareAreas, LayoutChipPage.
+    // The chip-selection sequence: a new log section, SelectChip, PrepareAreas, LayoutChipPage.
     // Each ChipSelect menu item runs it with its chip's family code.
     void ChipSelectClick(std::uint8_t code);
     void Open1Click();
@@ -80,6 +90,7 @@ public:
     void ShowTemperature(float celsius) override;
 
     TAboutBox* AboutBox() const { return AboutBox_; }
+    ChipPage* Page() const { return Panel2; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,18 +99,29 @@ private:
     void BuildTopPanel();
     void BuildChipPage();
     void BuildMenus();
+    void BuildStatusBar();
     void RenderDeviceList(bool afterSearch);
+    // The device list's highlighted row follows the ROM field.
+    void HighlightSelectedRom();
     void FileDone(const std::string& fileName, const FileOutcome& outcome);
     QAction* AddAction(QMenu* menu, const char* objectName, const QString& text);
     // Runs bus work on the bus thread, the window painted and gated meanwhile (only `allowed`
-    // widgets and other windows take input); false when another job runs.
-    bool RunJob(const std::function<void()>& job, std::vector<QWidget*> allowed = {});
+    // widgets and other windows take input); false when another job runs. `what` names the
+    // operation in the status bar.
+    bool RunJob(const QString& what, const std::function<void()>& job, std::vector<QWidget*> allowed = {});
     // The questions before a button's recipe runs: a device of another family, a whole memory
     // written. False when the user said No.
     bool ConfirmBeforeRecipe(int button);
     // The buttons of a closed connection, without the log line.
     void ShowDisconnected();
     void AppendLogLine(const QString& line);
+    // The status bar's connection and device fields.
+    void ShowConnectionState();
+    // Tab goes from the top panel through the device list, the page's buttons, fields and
+    // views to the log.
+    void UpdateTabOrder();
+    void RestoreSettings();
+    void SaveSettings() const;
 
     QFrame* Panel1;
     QPushButton* Button1;
@@ -107,7 +129,7 @@ private:
     QPushButton* Button3;
     PortBox* ComboBox1;
     QLineEdit* Edit1;
-    QLabel* Image1;
+    PictureLabel* Image1;
     QLabel* Label1;
     QLineEdit* Edit2;
     QLabel* Label2;
@@ -115,16 +137,23 @@ private:
     QTableWidget* StringGrid1;
     QMenu* PopupMenu1;
 
+    QSplitter* Splitter1;
+    QScrollArea* PageScroll;
     ChipPage* Panel2;
     QFrame* Panel3;
     QLabel* StaticText1;
 
+    QLabel* StatusPort;
+    QLabel* StatusDevices;
+    QLabel* StatusOperation;
+
     QTimer Timer1;
     TAboutBox* AboutBox_;
     BusThread* bus_;
-    QString openPort_;          // the port text of the open connection
-    bool exiting_ = false;      // File, Exit is closing the window
-    bool tickRunning_ = false;  // a polling tick is the job in progress
+    QString openPort_;           // the port text of the open connection
+    QString dataFolder_;         // where the last data file was
+    bool exiting_ = false;       // File, Exit is closing the window
+    bool tickRunning_ = false;   // a polling tick is the job in progress
     bool stopAfterTick_ = false; // Stop Cyclic Polling was pressed during a tick
     bool closeAfterJob_ = false; // the window was closed while a job ran
 };

@@ -55,11 +55,18 @@ constexpr char16_t CodeToUnicode(std::uint8_t code)
     return code < 0x80 ? char16_t{code} : kUpperHalf[code - 0x80];
 }
 
+// Bytes the code page has no visible character for: the control codes, DEL, the unassigned
+// 98h and the soft hyphen, which fonts draw as nothing or as an empty box.
+constexpr bool Invisible(unsigned b)
+{
+    return b < 0x20 || b == 0x7F || b == 0x98 || b == 0xAD;
+}
+
 constexpr std::array<Utf8Form, 256> MakeDisplayForms()
 {
     std::array<Utf8Form, 256> forms{};
     for (unsigned b = 0; b < 256; ++b)
-        forms[b] = EncodeBmp(CodeToUnicode(static_cast<std::uint8_t>(b < 0x1F ? 0x1F : b)));
+        forms[b] = EncodeBmp(Invisible(b) ? kPlaceholder : CodeToUnicode(static_cast<std::uint8_t>(b)));
     return forms;
 }
 

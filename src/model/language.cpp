@@ -7,20 +7,21 @@ namespace {
 
 // The language menu has no check marks: the current language's item starts with "! ", the
 // other with two spaces.
+// "&" marks a menu's mnemonic (Alt and the letter), in either language.
 constexpr std::array<CaptionEntry, kCaptionCount> kCaptions{{
-    {"File1", "File", "Файл"},
-    {"Open1", "Load Data from File...", "Загрузить данные из файла..."},
-    {"Save1", "Save Data to File", "Сохранить данные в файл"},
-    {"Saveas1", "Save Data to File as...", "Сохранить данные в файл как..."},
-    {"SaveLogas1", "Save Log as...", "Сохранить лог как..."},
-    {"ClearLog1", "Clear Log", "Очистить лог"},
-    {"Exit1", "Exit", "Выход"},
-    {"ChipSelect1", "ChipSelect", "Чип"},
-    {"LangSelect1", "LangSelect", "Язык"},
+    {"File1", "&File", "&Файл"},
+    {"Open1", "&Load Data from File...", "&Загрузить данные из файла..."},
+    {"Save1", "&Save Data to File", "&Сохранить данные в файл"},
+    {"Saveas1", "Save Data to File &as...", "Сохранить данные в файл &как..."},
+    {"SaveLogas1", "Save &Log as...", "Сохранить &лог как..."},
+    {"ClearLog1", "&Clear Log", "&Очистить лог"},
+    {"Exit1", "E&xit", "В&ыход"},
+    {"ChipSelect1", "&ChipSelect", "&Чип"},
+    {"LangSelect1", "&LangSelect", "&Язык"},
     {"Lang1", "! English", "  English"},
     {"Lang2", "  Русский", "! Русский"},
-    {"Help1", "Help", "Помощь"},
-    {"About1", "About", "О Программе"},
+    {"Help1", "&Help", "&Помощь"},
+    {"About1", "&About", "&О Программе"},
     {"Button1", "Connect", "Подключить"},
     {"Button2", "Disconnect", "Отключить"},
     {"Button3", "Scan 1-Wire Bus", "Сканировать Шину 1-Wire"},

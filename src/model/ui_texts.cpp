@@ -43,6 +43,47 @@ constexpr auto kTexts = std::to_array<UiTextEntry>({
      "Вторая рабочая копия данных чипа, независимая от Page 1: чтение и загрузка заполняют, а запись и "
      "сохранение берут окна открытой вкладки."},
     {"filter.log", "Text files (*.txt *.log);;All files (*)", "Текстовые файлы (*.txt *.log);;Все файлы (*)"},
+    {"page.empty",
+     "Scan the 1-Wire bus and choose a device (right-click it, Select ROM, or press Enter on it), or choose "
+     "a chip type in the ChipSelect menu.",
+     "Просканируйте шину 1-Wire и выберите устройство (правой кнопкой мыши, «Выбрать ROM», или клавишей Enter), "
+     "либо выберите тип чипа в меню «Чип»."},
+    {"box.error.title", "Error", "Ошибка"},
+    {"question.lock.title", "Warning", "Предупреждение"},
+    {"question.lock", "Copy & Lock Application register? Are you sure?",
+     "Скопировать Application Register в OTP и заблокировать его? Вы уверены?"},
+    {"status.notConnected", "Not connected", "Не подключено"},
+    {"about.title", "About Wirebench", "О программе Wirebench"},
+    {"about.line1", "A freeware program that was created", "Бесплатная программа, созданная,"},
+    {"about.line2", "to demonstrate the ability to read/write chips", "чтобы показать чтение и запись чипов"},
+    {"about.line3", "with 1-Wire interface using", "с интерфейсом 1-Wire через"},
+    {"about.gateway", "UART to I2C/SPI/1W gateway", "шлюз UART - I2C/SPI/1W"},
+    {"about.team", "The Wirebench team", "Команда Wirebench"},
+    {"about.readme", "Wirebench on this computer (README)", "Wirebench на этом компьютере (README)"},
+    {"about.help1", "Get online help on using the program", "Помощь по работе с программой"},
+    {"about.help2", "through our telegram-bot:", "через нашего telegram-бота:"},
+    {"about.helpPage", "Wirebench help page", "Страница помощи Wirebench"},
+    {"about.version", "Version 3.0", "Версия 3.0"},
+    {"about.project", "Wirebench project", "Проект Wirebench"},
+    {"status.port", "Port: %1", "Порт: %1"},
+    {"status.devices", "Devices found: %1", "Найдено устройств: %1"},
+    {"status.connecting", "Connecting", "Подключение"},
+    {"status.polling", "Polling the thermometer", "Опрос термометра"},
+    {"box.missingPicture",
+     "The connection diagram cannot be shown\n(the picture file is missing). Wire the chip\nby its data sheet, or "
+     "get the full version\nof the program from ",
+     "Невозможно отобразить схему подключения,\n(не найден файл картинки). Или подключайте\nпо даташиту, или "
+     "скачайте полную версию\nпрограммы с сайта "},
+    {"chart.export", "Export CSV...", "Экспорт в CSV..."},
+    {"chart.export.tooltip",
+     "Write the readings on the chart to a CSV file: the local time of each with its UTC offset "
+     "(ISO 8601) and the temperature in °C.",
+     "Записать показания с графика в файл CSV: местное время каждого со смещением от UTC "
+     "(ISO 8601) и температуру в °C."},
+    {"chart.axis.time", "Time", "Время"},
+    {"chart.axis.celsius", "Temperature (°C)", "Температура (°C)"},
+    {"chart.series", "Temperature", "Температура"},
+    {"filter.csv", "CSV files (*.csv);;All files (*)", "Файлы CSV (*.csv);;Все файлы (*)"},
 });
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
     }
     void PutPicture(const char* name)
     {
-        QImage picture(290, 134, QImage::Format_RGB32);
+        QImage picture(580, 268, QImage::Format_RGB32);
         picture.fill(Qt::white);
         ASSERT_TRUE(picture.save(dir.filePath(name), "JPG"));
     }
@@ -114,12 +114,10 @@ TEST_F(ChipPage, Ds2431LaysOutSevenButtonsTheTaBlockAndThreeViewPairs)
     EXPECT_EQ(tabs->tabText(0), "Page 1");
     EXPECT_EQ(tabs->tabText(1), "Page 2");
 
-    // The page is 497 base pixels high against the thermometers' 265; the window follows it.
-    const int ds2431Height = Page()->height();
-    const int ds2431Window = Form().sizeHint().height();
+    // The window keeps its size from page to page; the page fills what it is given.
+    const QSize window = Form().size();
     Trigger("DS18B201");
-    EXPECT_NEAR(ds2431Height - Page()->height(), (497 - 265) * Page()->ScaleDown(), 1.0);
-    EXPECT_EQ(ds2431Window - Form().sizeHint().height(), ds2431Height - Page()->height());
+    EXPECT_EQ(Form().size(), window);
 
     Trigger("DS24311");
     ConnectToSimulator();
@@ -217,18 +215,23 @@ TEST_F(ChipPage, MissingPictureBoxOncePerSelection)
     Trigger("DS24311");
     Trigger("DS24311");
     ASSERT_EQ(errors.size(), 2);
-    EXPECT_TRUE(errors[0].startsWith("Невозможно отобразить схему подключения,\n(не найден файл картинки)."));
-    EXPECT_TRUE(errors[0].endsWith("\nпрограммы с сайта file://" + wb::DocumentPath("docs/help.md")));
+    EXPECT_TRUE(errors[0].startsWith("The connection diagram cannot be shown\n(the picture file is missing)."));
+    EXPECT_TRUE(errors[0].endsWith("\nof the program from file://" + wb::DocumentPath("docs/help.md")));
     EXPECT_TRUE(Find<QLabel>("Image1")->pixmap().isNull());
     EXPECT_EQ(Section(), QStringList({"Chip DS2431 is selected."}));
 
     PutPicture("img_01.jpg");
     Trigger("DS24311");
     EXPECT_EQ(errors.size(), 2);
+    // Shown at half the drawings' size, where their labels can be read; a click opens it whole.
     const QPixmap picture = Find<QLabel>("Image1")->pixmap();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_LE(picture.width(), 145);
-    EXPECT_LE(picture.height(), 67);
+    EXPECT_EQ(picture.size(), QSize(290, 134));
+    QTest::mouseClick(Find<QLabel>("Image1"), Qt::LeftButton);
+    auto* full = Form().findChild<QLabel*>("FullPicture");
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->isVisible());
+    EXPECT_EQ(full->pixmap().size(), QSize(580, 268));
 
     Trigger("DS28901"); // img_08.jpg is absent
     EXPECT_EQ(errors.size(), 3);

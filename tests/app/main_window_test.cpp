@@ -111,7 +111,7 @@ TEST_F(MainWindow, ScanListsTheDemoBus)
     auto* grid = Find<QTableWidget>("StringGrid1");
     ASSERT_EQ(grid->rowCount(), n);
     EXPECT_EQ(Find<QLineEdit>("Edit2")->text(), QString::number(n));
-    EXPECT_EQ(grid->columnWidth(2), 394);
+    EXPECT_GE(grid->columnWidth(2), 394); // and whatever more the window gives the list
     std::map<QString, QString> listed;
     for (int r = 0; r < n; ++r) {
         EXPECT_EQ(grid->item(r, 0)->text(), QString::number(r + 1));
@@ -303,9 +303,12 @@ TEST_F(MainWindow, LanguageSwitchChangesTheMenuAndPanelCaptionsAndTheNextLine)
         if (before.at(name) != text)
             changed << name;
     changed.sort();
+    // The menus and the top panel, and everything else a user reads: the log's caption, the
+    // device list's menu, the empty page's hint, the status bar and the About box.
     QStringList captions{"About1", "Button1", "Button2", "Button3", "ChipSelect1", "ClearLog1", "Exit1", "File1",
                          "Help1", "Label1", "Label2", "Lang1", "Lang2", "LangSelect1", "Open1", "Save1", "SaveLogas1",
-                         "Saveas1"};
+                         "Saveas1", "Label15", "Select1", "NoChipPage", "StatusPort", "StatusDevices", "Label5",
+                         "Label7", "Label11"};
     captions.sort();
     EXPECT_EQ(changed, captions);
     EXPECT_EQ(after.at("Lang2"), "! Русский");

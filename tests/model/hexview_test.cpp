@@ -90,7 +90,8 @@ TEST_F(HexViews, RenderShowsDigitsAndTheCodePageCharacter)
     const auto update = wb::RenderAreaView(1, 1, views.texts[1]);
 
     ASSERT_TRUE(update);
-    EXPECT_EQ(update->text, "0000: 00 1F 41 FF 0A 20 7F 80   |   \x1F\x1F" "Aя\x1F \x7F" "Ђ");
+    // Bytes without a visible character show the placeholder, never an empty box.
+    EXPECT_EQ(update->text, "0000: 00 1F 41 FF 0A 20 7F 80   |   ◦◦Aя◦ ◦Ђ");
     EXPECT_EQ(update->caret, 6);
 }
 
@@ -105,7 +106,7 @@ TEST_F(HexViews, RenderOverwritesOnlyTheAreaBytesOfAnEditedText)
     ASSERT_TRUE(update);
     const auto lines = Lines(update->text);
     ASSERT_EQ(lines.size(), 16u);
-    EXPECT_EQ(lines[0], "ABCD: 11 11 11 11 11 11 11 11   |   " + std::string(8, '\x1F'));
+    EXPECT_EQ(lines[0], "ABCD: 11 11 11 11 11 11 11 11   |   ◦◦◦◦◦◦◦◦");
     EXPECT_EQ(lines[1], "0008" + kErasedLineTail);
 
     // No place for bytes past the text's lines, and no area renders nothing.
@@ -183,7 +184,8 @@ TEST(CodePage, TheCharacterColumnSpeaksWindows1251)
     for (unsigned b = 0; b < 256; ++b) {
         const auto code = static_cast<std::uint8_t>(b);
         EXPECT_EQ(wb::UnicodeToCp1251(wb::Cp1251ToUnicode(code)), code) << b;
-        EXPECT_EQ(wb::DisplayCharacter(code), b < 0x1F ? "\x1F" : Utf8(wb::Cp1251ToUnicode(code))) << b;
+        const bool invisible = b < 0x20 || b == 0x7F || b == 0x98 || b == 0xAD;
+        EXPECT_EQ(wb::DisplayCharacter(code), invisible ? "◦" : Utf8(wb::Cp1251ToUnicode(code))) << b;
     }
     EXPECT_EQ(wb::DisplayCharacter(0xFF), "я");
     EXPECT_EQ(wb::DisplayCharacter(0xC0), "А");

@@ -3,6 +3,7 @@
 // lives there), with its dialogs answered by the test.
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/window_settings.h"
 #include "bus/wirefunctions.h"
 #include "model/chipfunctions.h"
 #include "model/messages.h"
@@ -37,17 +38,23 @@ protected:
     {
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        // What the window remembers between runs stays with the test.
+        wb::SetWindowSettingsFile(dir.filePath("remembered.ini"));
         wb::ResetMessages();
         wb::ResetDeviceList();
         wb::ResetChipState();
         wb::Dialogs d;
-        d.saveFileName = [this](QWidget*, const QString& filter, QString* selected) {
+        d.saveFileName = [this](QWidget*, const QString& filter, QString* selected, const QString& folder) {
             saveFilters << filter;
+            dialogFolders << folder;
             if (selected)
                 *selected = saveFilter.isEmpty() ? filter.section(";;", 0, 0) : saveFilter;
             return saveAnswer;
         };
-        d.openFileName = [this](QWidget*, const QString&) { return openAnswer; };
+        d.openFileName = [this](QWidget*, const QString&, const QString& folder) {
+            dialogFolders << folder;
+            return openAnswer;
+        };
         d.errorBox = [this](QWidget*, const QString&, const QString& text) { errors << text; };
         d.informationBox = [this](QWidget*, const QString&, const QString& text) { informations << text; };
         d.question = [this](QWidget*, const QString&, const QString& text) {
@@ -65,6 +72,7 @@ protected:
         form.reset();
         wb::ResetDialogs();
         wb::ResetMessages();
+        wb::SetWindowSettingsFile(QString());
         QDir::setCurrent(previousDir);
     }
     // The window is created on demand, so a test can prepare options.ini first.
@@ -114,7 +122,7 @@ protected:
     QString saveFilter; // the save dialog's entry left selected; empty: its first entry
     bool questionAnswer = true;
     bool confirmAnswer = true;
-    QStringList errors, informations, questions, confirmations, saveFilters;
+    QStringList errors, informations, questions, confirmations, saveFilters, dialogFolders;
 };
 
 } // namespace wbtest

@@ -3,6 +3,7 @@
 // files into the folder given as the first argument.
 //   tools/screenshots.sh   (runs this under xvfb-run)
 #include "app/main_window.h"
+#include "app/window_settings.h"
 #include "model/chipfunctions.h"
 #include "model/messages.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
     for (const QString& f : QDir(argv[3]).entryList({"img_0*.jpg"}))
         QFile::copy(QDir(argv[3]).filePath(f), work.filePath(f));
     QDir::setCurrent(work.path());
+    // The pictures show a first start, whatever this machine's user has set up.
+    wb::SetWindowSettingsFile(work.filePath("remembered.ini"));
 
     QProcess sim;
     const QString link = work.filePath("port");

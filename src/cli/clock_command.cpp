@@ -1,0 +1,117 @@
+// clock: the DS1994/DS1427 real-time clock or the DS2415/DS2417 clock, read or set.
+#include "cli/command_kit.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/local_time.h"
+#include "cli/memory_image.h"
+#include "cli/results.h"
+#include "model/chipfunctions.h"
+#include "model/decoded_values.h"
+
+#include <chrono>
+
+namespace wb::cli {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr MessageId MsgClockOff = 372;
+constexpr seconds kSetTolerance{2}; // the set, the read-back and the bus in between
+
+struct ClockReading {
+    sys_seconds time;
+    bool running;
+};
+
+// The clock as its area holds it after a read: the timekeeping page (area 2) of the DS1994 and
+// DS1427, the control byte and counter (area 1) of the DS2415 and DS2417.
+bool IsDs1994(std::uint8_t code)
+{
+    return code == 0x04 || code == 0x84;
+}
+
+unsigned ClockArea(std::uint8_t code)
+{
+    return IsDs1994(code) ? 2 : 1;
+}
+
+ClockReading Reading(std::uint8_t code)
+{
+    const auto bytes = AreaBytes(ClockArea(code));
+    if (IsDs1994(code))
+        return {floor<seconds>(*Ds1994ClockTime(bytes)), Ds1994OscillatorOn(bytes)};
+    return {*Ds2415ClockTime(bytes), Ds2415OscillatorOn(bytes)};
+}
+
+// Fills the clock's bytes from t and starts its oscillator, for the next clock write.
+void SetClockBytes(std::uint8_t code, Ds1994Time t)
+{
+    MemoryArea* area = Area(ClockArea(code));
+    std::span<std::uint8_t> bytes(area->bytes.data(), area->length);
+    if (IsDs1994(code)) {
+        SetDs1994ClockTime(bytes, t);
+        bytes[kDs1994Control] = static_cast<std::uint8_t>(bytes[kDs1994Control] | kDs1994Oscillator);
+    } else {
+        SetDs2415ClockTime(bytes, floor<seconds>(t));
+    }
+}
+
+} // namespace
+
+int RunClock(const Invocation& inv, Console& console)
+{
+    const Results results(inv.common.json);
+    Session session(console, inv.common);
+    const RomCode& rom = inv.roms.front();
+    const std::uint8_t code = rom[0];
+    if (const int rc = PrepareDevice(session, rom, inv.clockSet ? Job::ClockWrite : Job::ClockRead, "clock"))
+        return rc;
+    if (const int rc = ConnectTo(session, rom))
+        return rc;
+
+    const auto report = [&](const ClockReading& r, const char* result) {
+        const std::int64_t epoch = r.time.time_since_epoch().count();
+        results.Line({{"rom", RomHex(rom)},
+                      {"chip", CurrentChipInfo.name},
+                      {"local", LocalIsoText(r.time)},
+                      {"utc", IsoUtcText(r.time)},
+                      {"epoch", epoch},
+                      {"running", r.running},
+                      {"result", result}},
+                     RomHex(rom) + " " + LocalIsoText(r.time) + " " + IsoUtcText(r.time) + " " + std::to_string(epoch) +
+                         (r.running ? " running" : " stopped") + (std::string(result) == "ok" ? "" : std::string(" ") + result));
+    };
+    const auto read = [&] { return session.RunAll(StepsFor(code, Job::ClockRead)); };
+
+    // The registers are read first, so a write keeps the control bits the user set.
+    if (!read().ok) {
+        results.Line({{"rom", RomHex(rom)}, {"result", "failed"}}, RomHex(rom) + " failed");
+        return kFailed;
+    }
+    if (!inv.clockSet) {
+        report(Reading(code), "ok");
+        return kDone;
+    }
+
+    const Ds1994Time wanted = inv.clockSet->now ? floor<Ticks256>(system_clock::now())
+                                                : Ds1994Time{seconds{inv.clockSet->epochSeconds}};
+    SetClockBytes(code, wanted);
+    RenderActiveView(session.Page(), ClockArea(code), ClockArea(code)); // what the write parses
+    const bool written = session.RunAll(StepsFor(code, Job::ClockWrite)).ok;
+    if (!written || !read().ok) {
+        results.Line({{"rom", RomHex(rom)}, {"result", "failed"}}, RomHex(rom) + " failed");
+        return kFailed;
+    }
+    const ClockReading after = Reading(code);
+    const sys_seconds set = floor<seconds>(wanted);
+    if (after.time < set || after.time > set + kSetTolerance) {
+        console.Error(MsgClockOff, {RomHex(rom), IsoUtcText(after.time), IsoUtcText(set)});
+        report(after, "set-failed");
+        return kFailed;
+    }
+    report(after, "ok");
+    return kDone;
+}
+
+} // namespace wb::cli

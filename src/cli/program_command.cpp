@@ -1,0 +1,150 @@
+// program: the production loop. One device of the family at a time is written and verified;
+// the bus is watched between devices with the log muted.
+#include "bus/family_table.h"
+#include "bus/wirefunctions.h"
+#include "cli/command_kit.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/memory_image.h"
+#include "cli/results.h"
+#include "cli/write_verify.h"
+#include "link/cancel.h"
+#include "link/clock.h"
+#include "model/chipfunctions.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace wb::cli {
+
+namespace {
+
+constexpr MessageId MsgPortNotAvailable = 2;
+constexpr MessageId MsgNoDriver = 361;
+constexpr MessageId MsgNoSuchCommand = 362;
+constexpr MessageId MsgWaiting = 368;
+constexpr MessageId MsgRemove = 369;
+constexpr MessageId MsgSummary = 370;
+constexpr int kWatchPauseMs = 200; // between two scans of a bus that has not changed yet
+
+std::string Hex2(std::uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+enum class Watch { Ready, Cancelled, PortLost };
+
+// Scans until `done` says the list is what we wait for. An empty bus reads as two ones and the
+// scan closes the port, as the window's does: it is opened again, quietly.
+template <typename Done>
+Watch WatchBus(Session& session, Done done)
+{
+    for (;;) {
+        if (CancelRequested())
+            return Watch::Cancelled;
+        if (!session.IsOpen()) {
+            bool opened = false;
+            {
+                MutedLog muted(session.Log());
+                opened = session.Open();
+            }
+            if (!opened) {
+                session.Log().Error(MsgPortNotAvailable);
+                return Watch::PortLost;
+            }
+        }
+        {
+            MutedLog muted(session.Log());
+            ScanBus();
+        }
+        if (CancelRequested())
+            return Watch::Cancelled;
+        if (done(DeviceList()))
+            return Watch::Ready;
+        if (!PauseUnlessCancelled(kWatchPauseMs))
+            return Watch::Cancelled;
+    }
+}
+
+} // namespace
+
+int RunProgram(const Invocation& inv, Console& console)
+{
+    const Results results(inv.common.json);
+    Session session(console, inv.common);
+    const std::uint8_t family = inv.family;
+    if (!session.SelectFamily(family)) {
+        console.Error(MsgNoDriver, {"--family " + Hex2(family), Hex2(family), FamilyDescription(family)});
+        return kUsage;
+    }
+    if (StepsFor(family, Job::Write).empty()) {
+        console.Error(MsgNoSuchCommand, {CurrentChipInfo.name, "program", CommandsFor(family)});
+        return kUsage;
+    }
+    if (!LoadImage(console, session.Page(), inv.inFile))
+        return kUsage;
+    const WrittenImage image = ImageToWrite(family);
+    if (!session.Open())
+        return kPortUnavailable;
+
+    int passed = 0;
+    int failed = 0;
+    bool portLost = false;
+    SendMsg(MsgWaiting, {Hex2(family)});
+    for (;;) {
+        RomCode rom{};
+        const Watch arrival = WatchBus(session, [&](const std::vector<DeviceRow>& list) {
+            if (list.size() != 1)
+                return false;
+            const auto found = ParseRom(list.front().rom);
+            if (!found || (*found)[0] != family)
+                return false;
+            rom = *found;
+            return true;
+        });
+        if (arrival != Watch::Ready) {
+            portLost = arrival == Watch::PortLost;
+            break;
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        session.Select(rom);
+        RestoreImage(session, image);
+        const WriteOutcome w = WriteAndVerify(session, image, inv.verify);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string result = w.ok() ? "ok" : w.cancelled ? "cancelled" : w.written ? "verify-failed" : "failed";
+        char elapsed[32];
+        std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
+        nlohmann::ordered_json fields{{"rom", RomHex(rom)}, {"result", result}, {"seconds", std::stod(elapsed)}};
+        if (!w.differingAt.empty())
+            fields["at"] = w.differingAt;
+        results.Line(fields, RomHex(rom) + " " + result + " " + elapsed);
+        (w.ok() ? passed : failed) += 1;
+        if (w.cancelled || CancelRequested())
+            break;
+
+        SendMsg(MsgRemove, {RomHex(rom)});
+        const Watch removal = WatchBus(session, [&](const std::vector<DeviceRow>& list) {
+            for (const DeviceRow& row : list)
+                if (ParseRom(row.rom) == rom)
+                    return false;
+            return true;
+        });
+        if (removal != Watch::Ready) {
+            portLost = removal == Watch::PortLost;
+            break;
+        }
+        SendMsg(MsgWaiting, {Hex2(family)});
+    }
+    SendMsg(MsgSummary, {std::to_string(passed), std::to_string(failed)});
+    results.Line({{"summary", {{"passed", passed}, {"failed", failed}}}},
+                 "programmed " + std::to_string(passed + failed) + ": " + std::to_string(passed) + " ok, " +
+                     std::to_string(failed) + " failed");
+    if (portLost)
+        return kPortUnavailable;
+    return failed ? kFailed : kDone;
+}
+
+} // namespace wb::cli

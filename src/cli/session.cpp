@@ -1,0 +1,163 @@
+#include "cli/session.h"
+
+#include "bus/calccrc.h"
+#include "bus/family_table.h"
+#include "link/adapter_commands.h"
+#include "link/clock.h"
+#include "link/link_settings.h"
+#include "link/portfunctions.h"
+#include "model/chipfunctions.h"
+#include "model/hexview.h"
+#include "recipes/dispatch.h"
+
+#include <cstdio>
+
+namespace wb::cli {
+
+namespace {
+
+constexpr MessageId MsgLoadingError = 11;
+constexpr MessageId MsgReceivingError = 21;
+constexpr MessageId MsgCancelled = 115;
+constexpr MessageId MsgNoDriver = 361;
+
+std::string Hex2(std::uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+} // namespace
+
+std::string ChipName(std::uint8_t family)
+{
+    if (const CatalogueEntry* chip = FindChip(family))
+        return std::string(chip->name);
+    return Hex2(family) + "h";
+}
+
+Session::Session(Console& console, CommonOptions options) : console_(console), options_(std::move(options)) {}
+
+Session::~Session()
+{
+    ClosePort();
+}
+
+bool Session::SelectFamily(std::uint8_t family, bool logSelection)
+{
+    if (!FindChip(family))
+        return false;
+    if (!logSelection)
+        console_.Mute();
+    SelectChip(family);
+    PrepareAreas(family);
+    page_.Lay(family);
+    if (!logSelection)
+        console_.Unmute();
+    return true;
+}
+
+bool Session::Select(const RomCode& rom, bool logSelection)
+{
+    if (!SelectFamily(rom[0], logSelection)) {
+        console_.Error(MsgNoDriver, {RomHex(rom), Hex2(rom[0]), FamilyDescription(rom[0])});
+        return false;
+    }
+    page_.SetRom(rom);
+    ParseAreaView(0, 0, page_.FieldText(3)); // SelectedRom, as every recipe refreshes it
+    return true;
+}
+
+bool Session::Open()
+{
+    LinkSettings settings;
+    settings.adapter = ParseAdapterKind(options_.adapter).value_or(AdapterKind::Gateway);
+    const std::size_t mark = console_.Mark();
+    OpenPort(options_.port, settings);
+    if (PortIsOpen())
+        return true;
+    // The refusal's own line, shown even with --quiet, and the reason in words.
+    if (console_.quiet() && console_.Mark() > mark)
+        console_.Detail(console_.LastLine(mark));
+    if (const std::string reason = LastOpenError(); !reason.empty())
+        console_.Detail(options_.port + ": " + reason);
+    return false;
+}
+
+bool Session::IsOpen() const
+{
+    return PortIsOpen();
+}
+
+Session::Presence Session::Find(const RomCode& rom)
+{
+    // Reset, Search ROM, then for each bit the two reads and the ROM's own bit written: a device
+    // that stays in the search to the last bit has that ROM.
+    const auto send = [](const GatewayPacket& packet) {
+        if (!SendPacket(packet))
+            return false;
+        Pause(1);
+        return true;
+    };
+    const auto failed = [&](MessageId why) {
+        console_.Error(why);
+        ClosePort();
+        return Presence::LinkFailed;
+    };
+    const auto readBit = [&](bool& bit) {
+        if (!send(CmdReadBit()))
+            return false;
+        GatewayPacket reply;
+        ReceivePacket(reply);
+        if (reply.length == 0)
+            return false;
+        bit = reply.data[0] != ReplyBitZero;
+        return true;
+    };
+    if (!send(CmdReset()) || !send(CmdWriteByte(0xF0)))
+        return failed(MsgLoadingError);
+    Presence presence = Presence::Present;
+    for (int j = 0; j < 64; ++j) {
+        const std::uint8_t bit = (rom[static_cast<std::size_t>(j / 8)] >> (j % 8)) & 1u;
+        bool id = false;
+        bool complement = false;
+        if (!readBit(id) || !readBit(complement))
+            return failed(MsgReceivingError);
+        if ((id && complement) || (id != complement && id != (bit != 0))) {
+            presence = Presence::Absent;
+            break;
+        }
+        if (!send(CmdWriteBit(bit)))
+            return failed(MsgLoadingError);
+    }
+    if (!send(CmdReset()))
+        return failed(MsgLoadingError);
+    return presence;
+}
+
+StepOutcome Session::Run(const Step& step)
+{
+    for (int box = 1; box <= 4; ++box)
+        page_.SetChecked(box, (step.boxes >> (box - 1)) & 1u);
+    StepOutcome outcome;
+    outcome.mark = console_.Mark();
+    RunRecipe(step.button, page_);
+    outcome.cancelled = console_.Logged(outcome.mark, MsgCancelled);
+    const std::string last = console_.LastLine(outcome.mark);
+    outcome.ok = !outcome.cancelled && MatchMessage(step.success, last).has_value();
+    return outcome;
+}
+
+StepOutcome Session::RunAll(std::span<const Step> steps)
+{
+    StepOutcome outcome{true, false, console_.Mark()};
+    for (const Step& step : steps) {
+        const StepOutcome one = Run(step);
+        if (!one.ok)
+            return {false, one.cancelled, outcome.mark};
+    }
+    return outcome;
+}
+
+} // namespace wb::cli

@@ -1,0 +1,36 @@
+#pragma once
+// A chip's memory written from the image in its areas with the page's page writes, then read
+// back with its read buttons and compared byte for byte: `write` and the production loop.
+#include "cli/session.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wb::cli {
+
+// The image areas a write sends, with the bytes they hold now (after a load).
+struct WrittenImage {
+    std::vector<unsigned> areas;
+    std::vector<std::vector<std::uint8_t>> bytes;
+};
+WrittenImage ImageToWrite(std::uint8_t code);
+// Puts the image back into the areas and the page's views (a new selection erased them).
+void RestoreImage(Session& session, const WrittenImage& image);
+
+struct WriteOutcome {
+    bool written = false;
+    bool cancelled = false;
+    std::string pagesWritten; // after a cancel: "3 of 16", as the page write logged it
+    bool verified = false;    // read back and equal
+    std::size_t differing = 0;
+    std::string differingAt;  // "0010-0013, 0100"
+    std::uint32_t bytes = 0;
+    bool ok() const { return written && !cancelled && differing == 0; }
+};
+
+// Runs the write steps of the selected chip type, then with `verify` the read steps of the
+// areas written, and compares. Logs the verify line (366 or 367).
+WriteOutcome WriteAndVerify(Session& session, const WrittenImage& image, bool verify);
+
+} // namespace wb::cli

@@ -1,0 +1,95 @@
+#pragma once
+// wirebench-cli run as a separate process against wirebench-sim on a pty, as a script runs it:
+// a bus described by the test, the simulator's instant timing, and its control socket.
+#include "pty/sim_process.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace clitest {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A simulator with its own bus: `devices` is the JSON array of a config's "devices".
+class Bench {
+public:
+    explicit Bench(const QString& devices, QStringList extraSimArgs = {})
+    {
+        config_ = dir_.filePath("bus.json");
+        QFile file(config_);
+        file.open(QIODevice::WriteOnly);
+        file.write(QString(R"({"devices": %1})").arg(devices).toUtf8());
+        file.close();
+        control_ = dir_.filePath("control");
+        extraSimArgs << "--timing" << "instant" << "--control" << control_;
+        sim_ = std::make_unique<ptytest::SimProcess>(extraSimArgs, config_);
+    }
+
+    QString port() const { return sim_->link(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    bool ready() const { return sim_->ready(); }
+
+    // One command line, to its end.
+    CliRun Run(QStringList args, int timeoutMs = 60000) const
+    {
+        QProcess cli;
+        Start(cli, args);
+        cli.waitForFinished(timeoutMs);
+        return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, QString::fromUtf8(cli.readAllStandardOutput()),
+                QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    // Starts one in the background (the production loop, an interrupted write).
+    void Start(QProcess& cli, QStringList args) const
+    {
+        if (!args.contains("--port"))
+            args << "--port" << port();
+        cli.setProgram(WIREBENCH_CLI_BIN);
+        cli.setArguments(args);
+        cli.start();
+        cli.waitForStarted();
+    }
+
+    // One line to the simulator's control socket; its one-line reply.
+    std::string Control(const std::string& line) const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = control_.toStdString();
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return "error: no control socket";
+        }
+        const std::string request = line + "\n";
+        (void)!::write(fd, request.data(), request.size());
+        std::string reply;
+        char c = 0;
+        while (::read(fd, &c, 1) == 1 && c != '\n')
+            reply += c;
+        ::close(fd);
+        return reply;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString config_;
+    QString control_;
+    std::unique_ptr<ptytest::SimProcess> sim_;
+};
+
+} // namespace clitest
