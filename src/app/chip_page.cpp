@@ -1,9 +1,11 @@
 #include "app/chip_page.h"
 
 #include "app/app_paths.h"
+#include "app/decoded_bar.h"
 #include "app/dialogs.h"
 #include "app/hex_widgets.h"
 #include "app/picture_label.h"
+#include "app/temperature_chart.h"
 #include "link/portfunctions.h"
 #include "model/chip_layouts.h"
 #include "model/chipfunctions.h"
@@ -22,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +38,8 @@ namespace {
 constexpr int kCaptionPitch = 16;
 // However small the window, a view keeps this many lines of its dump in sight.
 constexpr int kViewMinimumLines = 2;
+// A layout's view of this height or less shows one line of eight bytes: nothing to grow for.
+constexpr int kOneLineView = 25;
 
 QString QText(std::string_view s)
 {
@@ -104,14 +109,28 @@ ChipPage::ChipPage(const ChipPageNeighbours& neighbours, QWidget* parent) : QWid
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setEnabled(false);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(controls_, 0, Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(empty_);
-    column->addWidget(PageControl1, 1);
-    extra_ = new QVBoxLayout;
-    column->addLayout(extra_, 1);
-    column->addStretch(0);
+    decoded_ = new DecodedBar(*this, this);
+    chart_ = new TemperatureChart(this);
+    chart_->setObjectName("Chart1");
+    chart_->hide();
+    // The decoded values follow what the user reads and types.
+    for (HexView* view : views_)
+        connect(view, &QPlainTextEdit::textChanged, decoded_, &DecodedBar::Refresh);
+    connect(edits_[0], &QLineEdit::textChanged, decoded_, &DecodedBar::Refresh);
+    connect(PageControl1, &QTabWidget::currentChanged, decoded_, &DecodedBar::Refresh);
+
+    // The page's own column, and on a thermometer page the chart beside it, where a window
+    // wider than the page has room to spare.
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    column_ = new QVBoxLayout;
+    column_->addWidget(controls_, 0, Qt::AlignLeft | Qt::AlignTop);
+    column_->addWidget(empty_);
+    column_->addWidget(decoded_);
+    column_->addWidget(PageControl1, 1);
+    column_->addStretch(0);
+    row_->addLayout(column_, 0);
+    row_->addWidget(chart_, 1);
 
     logPane_ = new QWidget(this);
     logPane_->setObjectName("LogPane");
@@ -261,6 +280,15 @@ void ChipPage::LayoutChipPage(std::uint8_t code)
         if (layout->hint != 0)
             SendMsg(layout->hint);
     }
+    decoded_->ChipSelected(layout ? code : 0);
+    chart_->ChipSelected(layout ? code : 0);
+    // Without the chart the page's column takes the width; the views grow down, not across,
+    // unless they are one line each (a thermometer's scratchpad, a clock's bytes).
+    row_->setStretchFactor(column_, chart_->isHidden() ? 1 : 0);
+    bool tallViews = false;
+    for (const LayoutViewPair& pair : layout ? layout->views : std::span<const LayoutViewPair>{})
+        tallViews = tallViews || pair.viewHeight > kOneLineView;
+    column_->setStretchFactor(PageControl1, tallViews ? 1 : 0);
     ShowChipPage();
 }
 
@@ -272,6 +300,8 @@ void ChipPage::ApplyLanguage()
         PageControl1->setTabToolTip(i, QText(UiText(i == 0 ? "tab.page1.tooltip" : "tab.page2.tooltip")));
     }
     Label15->setText(Caption("Log:"));
+    decoded_->ApplyLanguage();
+    chart_->ApplyLanguage();
     empty_->setText(QText(UiText("page.empty")));
     // The page laid out last gets its captions anew; fields and views keep what they hold.
     if (const ChipLayout* layout = code_ ? ChipLayoutFor(code_) : nullptr) {

@@ -22,12 +22,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace wb {
 
+class DecodedBar;
 class HexLineEdit;
 class HexView;
+class TemperatureChart;
 class PictureLabel;
 struct ChipLayout;
 enum class ControlKind;
@@ -73,8 +76,11 @@ public:
     // Where the user's Tab goes on this page, in order: buttons, fields and check boxes as they
     // stand on the page, the tabs, then the views of the open tab.
     std::vector<QWidget*> FocusOrder() const;
-    // The widget the decoded values and the temperature chart go into, under the views.
-    QVBoxLayout* ExtraArea() const { return extra_; }
+    // Under the views: the decoded values, and the temperature chart of a thermometer page.
+    DecodedBar* Decoded() const { return decoded_; }
+    TemperatureChart* Chart() const { return chart_; }
+    // Edit4 to Edit7.
+    QLineEdit* Field(int edit) const { return edit >= 4 && edit <= 7 ? edits_[edit - 4] : nullptr; }
     // The chip-selection menu's family code of the page laid out last (0: none).
     std::uint8_t LaidOut() const { return code_; }
 
@@ -104,7 +110,10 @@ private:
     std::array<QVBoxLayout*, 2> sheetLayouts_{};
     std::array<QLabel*, 8> viewLabels_{};       // Label7 to Label14
     std::array<HexView*, 8> views_{};           // RichEdit1 to RichEdit8
-    QVBoxLayout* extra_;
+    QHBoxLayout* row_;
+    QVBoxLayout* column_;
+    DecodedBar* decoded_;
+    TemperatureChart* chart_;
     QLabel* empty_;                             // what to do when no chip type is chosen
     QWidget* logPane_;
     QLabel* Label15;

@@ -4,6 +4,8 @@
 
 #include "app/bus_thread.h"
 #include "app/chip_page.h"
+#include "app/decoded_bar.h"
+#include "app/temperature_chart.h"
 #include "app/dialogs.h"
 #include "app/gui_page.h"
 #include "app/hex_widgets.h"
@@ -15,9 +17,11 @@
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
 #include "model/messages.h"
+#include "model/temperature_series.h"
 #include "model/ui_texts.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -49,6 +53,7 @@ bool TForm1::RunJob(const QString& what, const std::function<void()>& job, std::
     }
     EndProgressWindow();
     StatusOperation->clear();
+    Panel2->Decoded()->Refresh(); // what the job read
     // A close asked for during the job cancelled it; the window closes now that it ended.
     if (closeHeldBack || closeAfterJob_) {
         closeAfterJob_ = false;
@@ -165,6 +170,8 @@ void TForm1::SetPolling(bool on)
 void TForm1::ShowTemperature(float celsius)
 {
     SetFieldText(4, TemperatureText(celsius, QLocale().decimalPoint().toStdString()));
+    Panel2->Chart()->AddReading(QDateTime::currentDateTime(), celsius);
+    Panel2->Chart()->SetAlarmLimits(ScratchpadAlarmLimits(std::span(Area(1)->bytes.data(), Area(1)->length)));
 }
 
 } // namespace wb

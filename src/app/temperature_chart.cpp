@@ -1,6 +1,7 @@
 #include "app/temperature_chart.h"
 
 #include "app/dialogs.h"
+#include "model/messages.h"
 #include "model/temperature_csv.h"
 #include "model/ui_texts.h"
 #include "recipes/sensor_recipes.h"
@@ -229,6 +230,13 @@ void TemperatureChart::UpdateLimitLine(QLineSeries* line, std::optional<int> lim
         line->clear();
         return;
     }
+    // A limit off the axis is named in the legend, not drawn at its edge.
+    if (*limit < celsiusAxis_->min() || *limit > celsiusAxis_->max()) {
+        line->clear();
+        const char* key = *limit > celsiusAxis_->max() ? "chart.limit.above" : "chart.limit.below";
+        line->setName(QString::fromStdString(FillIn(UiText(key), {name, std::to_string(*limit)})));
+        return;
+    }
     const qreal left = timeAxis_->min().toMSecsSinceEpoch();
     const qreal right = timeAxis_->max().toMSecsSinceEpoch();
     line->replace(QList<QPointF>{{left, qreal(*limit)}, {right, qreal(*limit)}});
@@ -248,7 +256,7 @@ void TemperatureChart::ApplyLanguage()
 
 void TemperatureChart::ExportCsv()
 {
-    const QString name = CurrentDialogs().saveFileName(this, Q(UiText("filter.csv")), nullptr);
+    const QString name = CurrentDialogs().saveFileName(this, Q(UiText("filter.csv")), nullptr, QString());
     if (name.isEmpty())
         return;
     if (const auto error = SaveTemperatureCsv(name.toStdString(), series_))

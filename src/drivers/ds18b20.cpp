@@ -18,6 +18,7 @@ namespace wb {
 namespace {
 
 constexpr MessageId MsgCrc8Error = 14;
+constexpr MessageId MsgSettingsLine = 340;
 constexpr std::uint32_t kScratchpadBytes = 8; // the CRC byte follows them on the bus
 
 // Address, command, the command's wait and 1 ms more, one byte read into value byte 0, and
@@ -120,15 +121,11 @@ float Ds18b20Temperature()
 
 void Ds18b20LogSettings()
 {
-    static constexpr std::array<const char*, 4> kResolution{
-        "The chip has 9-bits temperature format (0.5 oC accuracy)",
-        "The chip has 10-bits temperature format (0.25 oC accuracy)",
-        "The chip has 11-bits temperature format (0.125 oC accuracy)",
-        "The chip has 12-bits temperature format (0.0625 oC accuracy)",
-    };
+    static constexpr std::array<const char*, 4> kBits{"9", "10", "11", "12"};
+    static constexpr std::array<const char*, 4> kAccuracy{"0.5", "0.25", "0.125", "0.0625"};
     const auto& pad = Area(1)->bytes;
-    AppendLogLine(std::string(kResolution[(pad[4] >> 5) & 3u]) + ", TH=" + Signed(pad[2]) + " oC, TL=" +
-                  Signed(pad[3]) + " oC.");
+    const unsigned r = (pad[4] >> 5) & 3u;
+    SendMsg(MsgSettingsLine, {kBits[r], kAccuracy[r], Signed(pad[2]), Signed(pad[3])});
 }
 
 std::string TemperatureText(float celsius, std::string_view decimalSeparator)

@@ -63,9 +63,9 @@ float Ds18s20Temperature()
 
 void Ds18s20LogAlarms()
 {
+    constexpr MessageId MsgAlarmsLine = 341;
     const auto& pad = Area(1)->bytes;
-    AppendLogLine("TH=" + std::to_string(static_cast<std::int8_t>(pad[2])) + " oC, TL=" +
-                  std::to_string(static_cast<std::int8_t>(pad[3])) + " oC.");
+    SendMsg(MsgAlarmsLine, {std::to_string(static_cast<std::int8_t>(pad[2])), std::to_string(static_cast<std::int8_t>(pad[3]))});
 }
 
 } // namespace wb

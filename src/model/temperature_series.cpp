@@ -30,6 +30,13 @@ void TemperatureSeries::Clear()
     limits_ = {};
 }
 
+bool LimitNearReadings(const CelsiusRange& readings, int limit)
+{
+    // Near: within ten degrees, or within the readings' own span if that is wider.
+    const double reach = std::max(kNearLimitCelsius, readings.high - readings.low);
+    return limit >= readings.low - reach && limit <= readings.high + reach;
+}
+
 std::optional<CelsiusRange> CelsiusAxisRange(const TemperatureSeries& series)
 {
     std::optional<CelsiusRange> span;
@@ -41,8 +48,9 @@ std::optional<CelsiusRange> CelsiusAxisRange(const TemperatureSeries& series)
     };
     for (const TemperatureReading& r : series.Readings())
         cover(r.celsius);
+    const std::optional<CelsiusRange> readings = span;
     for (const auto& limit : {series.Limits().th, series.Limits().tl})
-        if (limit)
+        if (limit && (!readings || LimitNearReadings(*readings, *limit)))
             cover(*limit);
     if (!span)
         return std::nullopt;

@@ -63,10 +63,16 @@ struct CelsiusRange {
     friend bool operator==(const CelsiusRange&, const CelsiusRange&) = default;
 };
 
-// The temperature axis: every reading and every limit, with a margin of a tenth of their span
-// (half a degree at least) on each side, widened to whole degrees so the ticks read plainly.
-// Nothing when the series has neither readings nor limits.
+// The temperature axis: every reading and every limit near them, with a margin of a tenth of
+// their span (half a degree at least) on each side, widened to whole degrees so the ticks read
+// plainly. A limit far from the readings (a factory TH of 75 °C over a room at 22 °C) would
+// squash them into a flat line: it stays off the axis, and the chart names it instead. Without
+// readings the limits are all there is to show. Nothing when the series has neither.
 std::optional<CelsiusRange> CelsiusAxisRange(const TemperatureSeries& series);
+
+// How far a limit may lie from the readings and still widen the axis.
+inline constexpr double kNearLimitCelsius = 10.0;
+bool LimitNearReadings(const CelsiusRange& readings, int limit);
 
 struct TimeRange {
     ReadingTime first;

@@ -56,7 +56,7 @@ TEST_F(TemperatureChart, DrawsReadingsAndLabelledLimitsWithinAxesThatShowThemAll
     ASSERT_NE(chart.View(), nullptr);
     chart.AddReading(start.addSecs(4), 23.125);
     chart.AddReading(start.addSecs(8), 22.9375);
-    chart.SetAlarmLimits(30, 10);
+    chart.SetAlarmLimits(30, 14);
 
     const QLineSeries* readings = Line(chart, "Readings");
     const qreal t0 = static_cast<qreal>(start.toMSecsSinceEpoch());
@@ -74,7 +74,7 @@ TEST_F(TemperatureChart, DrawsReadingsAndLabelledLimitsWithinAxesThatShowThemAll
         qreal celsius;
         const char* legend;
     };
-    for (const Limit& l : {Limit{"AlarmTH", 30, "TH 30 °C"}, Limit{"AlarmTL", 10, "TL 10 °C"}}) {
+    for (const Limit& l : {Limit{"AlarmTH", 30, "TH 30 °C"}, Limit{"AlarmTL", 14, "TL 14 °C"}}) {
         const QLineSeries* limit = Line(chart, l.series);
         EXPECT_TRUE(limit->isVisible()) << l.series;
         EXPECT_EQ(Ys(limit), (QList<qreal>{l.celsius, l.celsius})) << l.series;
@@ -83,15 +83,22 @@ TEST_F(TemperatureChart, DrawsReadingsAndLabelledLimitsWithinAxesThatShowThemAll
         EXPECT_EQ(limit->name(), QString::fromUtf8(l.legend));
     }
     const QValueAxis* celsius = CelsiusAxis(chart);
-    EXPECT_LT(celsius->min(), 10.0);
+    EXPECT_LT(celsius->min(), 14.0);
     EXPECT_GT(celsius->max(), 30.0);
 
     // A chip without TH: its line goes, and the axis no longer reaches up for it.
-    chart.SetAlarmLimits(std::nullopt, 10);
+    chart.SetAlarmLimits(std::nullopt, 14);
     EXPECT_FALSE(Line(chart, "AlarmTH")->isVisible());
     EXPECT_LT(celsius->max(), 30.0);
     EXPECT_GT(celsius->max(), 23.125);
-    EXPECT_LT(celsius->min(), 10.0);
+    EXPECT_LT(celsius->min(), 14.0);
+
+    // The factory limits, far above a room's readings: named, not drawn, and the readings keep
+    // the whole height of the chart.
+    chart.SetAlarmLimits(75, 70);
+    EXPECT_TRUE(Line(chart, "AlarmTH")->points().isEmpty());
+    EXPECT_EQ(Line(chart, "AlarmTH")->name(), QString::fromUtf8("TH 75 °C ↑ (above)"));
+    EXPECT_LT(celsius->max(), 30.0);
 
     // A new chip: a memory chip's page has no chart; the next thermometer starts empty.
     chart.ChipSelected(0x0C);

@@ -218,14 +218,14 @@ TEST_F(Ds18b20Driver, SettingsLineAfterARoundTripThroughTheChip)
     }
 }
 
-TEST_F(Ds18b20Driver, SettingsLineIsEnglishInBothLanguages)
+TEST_F(Ds18b20Driver, SettingsLineFollowsTheInterfaceLanguage)
 {
     UseThermometer();
     wb::InterfaceLanguage = 1;
     SetSettings(0x4B, 0x46, 0x7F);
     wb::Ds18b20LogSettings();
     EXPECT_EQ(log, std::vector<std::string>{
-                       "The chip has 12-bits temperature format (0.0625 oC accuracy), TH=75 oC, TL=70 oC."});
+                       "Формат температуры чипа: 12 бит (точность 0.0625 °C), TH=75 °C, TL=70 °C."});
 }
 
 TEST_F(Ds18b20Driver, CorruptedCrcIsReportedAndTheReadingStillCounts)

@@ -138,9 +138,9 @@ TEST_F(Ds18s20Driver, AlarmLineAfterARoundTripThroughTheChip)
     SetScratchpad({0, 0, 0x80, 0xFF, 0, 0, 0, 0});
     ASSERT_TRUE(wb::Ds18s20WriteScratchpad().ok);
     ASSERT_TRUE(wb::Ds18s20ReadScratchpad().ok);
-    wb::InterfaceLanguage = 1; // the line has no Russian text
+    wb::InterfaceLanguage = 1;
     wb::Ds18s20LogAlarms();
-    EXPECT_EQ(log, (std::vector<std::string>{"TH=75 oC, TL=70 oC.", "TH=-128 oC, TL=-1 oC."}));
+    EXPECT_EQ(log, (std::vector<std::string>{"TH=75 oC, TL=70 oC.", "TH=-128 °C, TL=-1 °C."}));
 }
 
 TEST_F(Ds18s20Driver, CorruptedCrcIsReportedAndTheReadingStillCounts)

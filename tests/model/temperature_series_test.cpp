@@ -73,8 +73,11 @@ TEST(TemperatureSeries, TheCelsiusAxisCoversReadingsAndLimitsWithAMarginInWholeD
         {"one reading: half a degree each side at least", {23.0625}, {}, CelsiusRange{22, 24}},
         {"a tenth of the span each side", {20.0, 25.5, 30.0}, {}, CelsiusRange{19, 31}},
         {"below zero", {-10.5, -10.25}, {}, CelsiusRange{-11, -9}},
-        {"limits beyond the readings", {22.0, 24.0}, {30, 10}, CelsiusRange{8, 32}},
-        {"one limit only", {22.0, 24.0}, {std::nullopt, -5}, CelsiusRange{-8, 27}},
+        {"near limits beyond the readings", {22.0, 24.0}, {30, 15}, CelsiusRange{13, 32}},
+        {"one limit only", {22.0, 24.0}, {std::nullopt, 15}, CelsiusRange{14, 25}},
+        // The factory limits over a room: they would squash the readings flat.
+        {"limits far from the readings stay off", {22.0, 24.0}, {75, 70}, CelsiusRange{21, 25}},
+        {"a wide span reaches further", {0.0, 40.0}, {75, -30}, CelsiusRange{-41, 86}},
         {"limits without readings", {}, {125, -55}, CelsiusRange{-73, 143}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,183 @@
+#include "app/decoded_bar.h"
+
+#include "app/chip_page.h"
+#include "model/chipfunctions.h"
+#include "model/decoded_values.h"
+#include "model/hexview.h"
+#include "model/messages.h"
+#include "model/ui_texts.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <chrono>
+#include <vector>
+
+namespace wb {
+
+namespace {
+
+enum class Kind { None, Thermometer, Ds1994Clock, Ds2415Clock, Switch, Potentiometer };
+
+Kind KindOf(std::uint8_t code)
+{
+    switch (code) {
+    case 0x10:
+    case 0x22:
+    case 0x28: return Kind::Thermometer;
+    case 0x04:
+    case 0x84: return Kind::Ds1994Clock;
+    case 0x24:
+    case 0x27: return Kind::Ds2415Clock;
+    case 0x05: return Kind::Switch;
+    case 0x2C: return Kind::Potentiometer;
+    default: return Kind::None;
+    }
+}
+
+// The view pair that holds a clock's bytes.
+unsigned ClockPair(Kind kind)
+{
+    return kind == Kind::Ds1994Clock ? 2 : 1;
+}
+
+QString Q(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString Filled(std::string_view key, std::initializer_list<std::string_view> args)
+{
+    return QString::fromStdString(FillIn(UiText(key), args));
+}
+
+// A time as the user's clock shows it.
+QString LocalText(std::chrono::sys_seconds t)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count());
+    return QLocale().toString(local, "yyyy-MM-dd HH:mm:ss");
+}
+
+std::optional<std::uint8_t> FieldValue(const QLineEdit* field)
+{
+    bool ok = false;
+    const uint value = field ? field->text().left(2).toUInt(&ok, 16) : 0;
+    return ok && field->text().size() >= 2 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(value)) : std::nullopt;
+}
+
+} // namespace
+
+DecodedBar::DecodedBar(ChipPage& page, QWidget* parent) : QWidget(parent), page_(page)
+{
+    setObjectName("DecodedBar");
+    text_ = new QLabel(this);
+    text_->setObjectName("DecodedValue");
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setClock_ = new QPushButton(this);
+    setClock_->setObjectName("SetFromPcClock");
+    connect(setClock_, &QPushButton::clicked, this, &DecodedBar::SetFromPcClock);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(text_, 1);
+    row->addWidget(setClock_);
+    ApplyLanguage();
+    hide();
+}
+
+void DecodedBar::ChipSelected(std::uint8_t code)
+{
+    code_ = code;
+    const Kind kind = KindOf(code);
+    setVisible(kind != Kind::None);
+    setClock_->setVisible(kind == Kind::Ds1994Clock || kind == Kind::Ds2415Clock);
+    Refresh();
+}
+
+void DecodedBar::ApplyLanguage()
+{
+    setClock_->setText(Q(UiText("decoded.setClock")));
+    setClock_->setToolTip(Q(UiText("decoded.setClock.tooltip")));
+    Refresh();
+}
+
+QString DecodedBar::Text() const
+{
+    return text_->text();
+}
+
+void DecodedBar::Refresh()
+{
+    const Kind kind = KindOf(code_);
+    QString text;
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::Thermometer: {
+        // What the last read or poll brought into the scratchpad image.
+        const MemoryArea& pad = *Area(1);
+        const auto t = DecodeTemperature(code_, std::span(pad.bytes.data(), pad.length));
+        const std::string decimal = QLocale().decimalPoint().toStdString();
+        text = t && pad.length >= 8 && std::any_of(pad.bytes.begin(), pad.bytes.begin() + 8, [](auto b) { return b != 0xFF; })
+                   ? Filled("decoded.temperature", {CelsiusText(*t, decimal.empty() ? '.' : decimal[0])})
+                   : Filled("decoded.temperature", {"—"});
+        break;
+    }
+    case Kind::Ds1994Clock:
+    case Kind::Ds2415Clock: {
+        // What the clock's view holds: the clock read last, or the time typed for the next write.
+        const std::optional<unsigned> view = PageView(page_.TabIndex(), ClockPair(kind));
+        std::vector<std::uint8_t> bytes(view ? ViewRangeOf(*view).length : 0, 0xFF);
+        if (view)
+            ParseBytes(page_.Text(*view), bytes);
+        std::optional<std::chrono::sys_seconds> t;
+        bool running = false;
+        if (kind == Kind::Ds1994Clock) {
+            if (const auto ticks = Ds1994ClockTime(bytes))
+                t = std::chrono::floor<std::chrono::seconds>(*ticks);
+            running = Ds1994OscillatorOn(bytes);
+        } else {
+            t = Ds2415ClockTime(bytes);
+            running = Ds2415OscillatorOn(bytes);
+        }
+        text = t ? Filled(running ? "decoded.clock.running" : "decoded.clock.stopped", {LocalText(*t).toStdString()})
+                 : Filled("decoded.clock.running", {"—"});
+        break;
+    }
+    case Kind::Switch: {
+        const auto state = FieldValue(page_.Field(4));
+        const auto on = state ? Ds2405OutputOn(*state) : std::nullopt;
+        text = Q(UiText(!on ? "decoded.switch.unknown" : *on ? "decoded.switch.on" : "decoded.switch.off"));
+        break;
+    }
+    case Kind::Potentiometer: {
+        const auto position = FieldValue(page_.Field(4));
+        text = Filled("decoded.wiper", {position ? WiperPercentText(*position) : std::string("—")});
+        break;
+    }
+    }
+    text_->setText(text);
+}
+
+void DecodedBar::SetFromPcClock()
+{
+    const Kind kind = KindOf(code_);
+    const std::optional<unsigned> view = PageView(page_.TabIndex(), ClockPair(kind));
+    if (!view || (kind != Kind::Ds1994Clock && kind != Kind::Ds2415Clock))
+        return;
+    std::vector<std::uint8_t> bytes(ViewRangeOf(*view).length, 0xFF);
+    const std::string before = page_.Text(*view);
+    ParseBytes(before, bytes);
+    const auto now = std::chrono::system_clock::now();
+    const bool set = kind == Kind::Ds1994Clock
+                         ? SetDs1994ClockTime(bytes, std::chrono::time_point_cast<Ticks256>(now))
+                         : SetDs2415ClockTime(bytes, std::chrono::floor<std::chrono::seconds>(now));
+    if (set)
+        page_.SetText(*view, RenderBytes(before, bytes), 0);
+    Refresh();
+}
+
+} // namespace wb
