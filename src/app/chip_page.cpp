@@ -37,7 +37,7 @@ namespace {
 // A caption has 16 pixels before whatever lies under it.
 constexpr int kCaptionPitch = 16;
 // However small the window, a view keeps this many lines of its dump in sight.
-constexpr int kViewMinimumLines = 2;
+constexpr int kViewMinimumLines = 3;
 // A layout's view of this height or less shows one line of eight bytes: nothing to grow for.
 constexpr int kOneLineView = 25;
 
