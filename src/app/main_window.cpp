@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_box.h"
+#include "app/adapter_box.h"
 #include "app/bus_thread.h"
 #include "app/chip_page.h"
 #include "app/hex_widgets.h"
@@ -43,8 +44,8 @@ namespace wb {
 
 namespace {
 
-constexpr MessageId MsgRomLineNotSelected = 1;
 constexpr MessageId MsgPortNotAvailable = 2;
+constexpr MessageId MsgRomLineNotSelected = 1;
 constexpr MessageId MsgPortOpen = 4;
 constexpr MessageId MsgPortClosed = 5;
 
@@ -193,6 +194,7 @@ void TForm1::BuildTopPanel()
     ComboBox1 = new PortBox(Panel1);
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setMinimumContentsLength(22);
+    Adapter = new AdapterBox(Panel1);
     Button3 = new QPushButton("Scan 1-Wire Bus", Panel1);
     Button3->setObjectName("Button3");
     Button3->setShortcut(QKeySequence(Qt::Key_F5));
@@ -245,6 +247,7 @@ void TForm1::BuildTopPanel()
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     buttons->addWidget(ComboBox1);
+    buttons->addWidget(Adapter);
     buttons->addWidget(Button3);
     buttons->addStretch();
     grid->addLayout(buttons, 0, 0, 1, 4);
@@ -298,8 +301,13 @@ void TForm1::BuildStatusBar()
 
 void TForm1::ShowConnectionState()
 {
-    StatusPort->setText(PortIsOpen() ? QString::fromStdString(FillIn(UiText("status.port"), {openPort_.toStdString()}))
-                                     : Q(UiText("status.notConnected")));
+    if (PortIsOpen())
+        StatusPort->setText(QString::fromStdString(
+            FillIn(UiText("status.portAdapter"), {openPort_.toStdString(), Adapter->AdapterName().toStdString()})));
+    else if (!openError_.empty())
+        StatusPort->setText(QString::fromStdString(FillIn(UiText("status.notConnectedWhy"), {openError_})));
+    else
+        StatusPort->setText(Q(UiText("status.notConnected")));
     StatusDevices->setText(QString::fromStdString(FillIn(UiText("status.devices"), {Edit2->text().toStdString()})));
 }
 
@@ -315,7 +323,10 @@ bool TForm1::OperationBusy() const
 
 void TForm1::UpdateTabOrder()
 {
-    std::vector<QWidget*> order{Button1, Button2, ComboBox1, Button3, Edit3, StringGrid1};
+    std::vector<QWidget*> order{Button1, Button2, ComboBox1};
+    for (QWidget* w : Adapter->FocusOrder())
+        order.push_back(w);
+    order.insert(order.end(), {Button3, Edit3, StringGrid1});
     const auto page = Panel2->FocusOrder();
     order.insert(order.end(), page.begin(), page.end());
     order.push_back(Panel2->Log());
@@ -326,8 +337,10 @@ void TForm1::UpdateTabOrder()
 void TForm1::RestoreSettings()
 {
     const RememberedWindow remembered = LoadWindowSettings();
-    if (!remembered.port.isEmpty())
+    if (!remembered.port.isEmpty()) {
         ComboBox1->setCurrentText(remembered.port);
+        RecallAdapter();
+    }
     dataFolder_ = remembered.dataFolder;
     if (remembered.geometry.isEmpty() || !restoreGeometry(remembered.geometry)) {
         // The first start: the original arrangement, as tall as the screen allows (a laptop's
@@ -367,6 +380,7 @@ void TForm1::ApplyLanguage()
     StringGrid1->setHorizontalHeaderLabels({"№", Q(PageText("ROM Number")), Q(PageText("Description"))});
     findChild<QAction*>("Select1")->setText(Q(PageText("Select ROM")));
     Panel2->ApplyLanguage();
+    Adapter->ApplyLanguage();
     AboutBox_->ApplyLanguage();
     ShowConnectionState();
     UpdateTabOrder();
@@ -375,12 +389,18 @@ void TForm1::ApplyLanguage()
 void TForm1::Connect()
 {
     const QString port = ComboBox1->currentText();
-    const std::string device = PortDeviceName(port.toStdString());
-    RunJob(Q(UiText("status.connecting")), [&] { OpenPort(device); });
+    const LinkSettings settings = Adapter->Settings();
+    // OpenPort logs what failed (2, 7, 8 or the adapter's line), then Connect its 2; the reason
+    // in words goes to the status bar.
+    RunJob(Q(UiText("status.connecting")), [&] { OpenPort(port.toStdString(), settings); });
+    openError_ = LastOpenError();
     if (!PortIsOpen()) {
         SendMsg(MsgPortNotAvailable);
+        ShowConnectionState();
         return;
     }
+    RememberAdapter(port, settings);
+    Adapter->SetLocked(true);
     openPort_ = port;
     Button1->setEnabled(false);
     Button2->setEnabled(true);
@@ -402,6 +422,7 @@ void TForm1::Disconnect()
 void TForm1::ShowDisconnected()
 {
     openPort_.clear();
+    Adapter->SetLocked(false);
     Button1->setEnabled(true);
     Button2->setEnabled(false);
     Button3->setEnabled(false);
@@ -477,6 +498,14 @@ void TForm1::ComboBox1Change()
 {
     if (PortIsOpen() && ComboBox1->currentText() != openPort_)
         Disconnect();
+    if (!PortIsOpen())
+        RecallAdapter();
+}
+
+void TForm1::RecallAdapter()
+{
+    if (const auto remembered = RememberedAdapter(ComboBox1->currentText()))
+        Adapter->SetSettings(*remembered);
 }
 
 void TForm1::Select1Click()

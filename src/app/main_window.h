@@ -1,6 +1,6 @@
 #pragma once
 // TForm1: the main window. The top panel controls the connection (Connect, Disconnect, the
-// port box, Scan 1-Wire Bus) and shows the chip in use, the ROM field and the connection
+// port box and its adapter, Scan 1-Wire Bus) and shows the chip in use, the ROM field and the connection
 // picture. Under it a splitter holds the device list, the chip page (ChipPage, in a scroll area
 // when the window is too small for it) with the file-name line, and the log; a status bar tells
 // the connection, the devices found and the operation running. The window, the splitter and
@@ -36,6 +36,7 @@ namespace wb {
 class BusThread;
 class ChipPage;
 struct FileOutcome;
+class AdapterBox;
 class HexLineEdit;
 class PictureLabel;
 class PortBox;
@@ -121,6 +122,8 @@ private:
     // views to the log.
     void UpdateTabOrder();
     void RestoreSettings();
+    // The adapter remembered with the port box's port, if it was ever connected through.
+    void RecallAdapter();
     void SaveSettings() const;
 
     QFrame* Panel1;
@@ -128,6 +131,7 @@ private:
     QPushButton* Button2;
     QPushButton* Button3;
     PortBox* ComboBox1;
+    AdapterBox* Adapter;
     QLineEdit* Edit1;
     PictureLabel* Image1;
     QLabel* Label1;
@@ -151,6 +155,7 @@ private:
     TAboutBox* AboutBox_;
     BusThread* bus_;
     QString openPort_;           // the port text of the open connection
+    std::string openError_;      // why the last Connect failed; empty after a success
     QString dataFolder_;         // where the last data file was
     bool exiting_ = false;       // File, Exit is closing the window
     bool tickRunning_ = false;   // a polling tick is the job in progress

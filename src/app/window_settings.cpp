@@ -17,6 +17,12 @@ std::unique_ptr<QSettings> Open()
     return std::make_unique<QSettings>("Wirebench", "Wirebench");
 }
 
+// A port's text as one settings key: a device path's slashes would open groups.
+QString PortKey(const QString& port)
+{
+    return "adapters/" + QString::fromLatin1(port.toUtf8().toPercentEncoding());
+}
+
 } // namespace
 
 RememberedWindow LoadWindowSettings()
@@ -33,6 +39,25 @@ void SaveWindowSettings(const RememberedWindow& remembered)
     s->setValue("window/splitter", remembered.splitter);
     s->setValue("connection/port", remembered.port);
     s->setValue("files/folder", remembered.dataFolder);
+}
+
+std::optional<LinkSettings> RememberedAdapter(const QString& port)
+{
+    const auto s = Open();
+    const QString key = PortKey(port);
+    const auto kind = ParseAdapterKind(s->value(key + "/adapter").toString().toStdString());
+    if (!kind)
+        return std::nullopt;
+    return LinkSettings{*kind, s->value(key + "/fastReads", false).toBool()};
+}
+
+void RememberAdapter(const QString& port, const LinkSettings& settings)
+{
+    const auto s = Open();
+    const QString key = PortKey(port);
+    const std::string_view name = AdapterKindName(settings.adapter);
+    s->setValue(key + "/adapter", QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    s->setValue(key + "/fastReads", settings.fastReads);
 }
 
 void SetWindowSettingsFile(const QString& iniFile)

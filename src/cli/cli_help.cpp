@@ -18,6 +18,8 @@ constexpr std::string_view kCommonOptions =
     "  --port PORT        the adapter's port: a serial device (/dev/ttyUSB0), COMn, or\n"
     "                     tcp://HOST:PORT and rfc2217://HOST:PORT; default $WIREBENCH_PORT\n"
     "  --adapter KIND     gateway (default), ds2480b or passive\n"
+    "  --fast-reads       the gateway waits for a read's reply instead of pausing first:\n"
+    "                     about three times faster reads, for gateways that keep up\n"
     "  --json             one JSON object per result line\n"
     "  --lang en|ru       the language of the log lines (stderr)\n"
     "  --quiet            no log lines and no progress bar; results and errors still show\n"

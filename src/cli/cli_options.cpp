@@ -24,10 +24,10 @@ constexpr OptionSpec kOptions[] = {
     {"--port", true},    {"--adapter", true}, {"--lang", true},      {"--json", false},   {"--quiet", false},
     {"--help", false},   {"--out", true},     {"--in", true},        {"--csv", true},     {"--every", true},
     {"--count", true},   {"--set", true},     {"--password", true},  {"--read", false},   {"--write", true},
-    {"--family", true},  {"--verify", false}, {"--no-verify", false},
+    {"--family", true},  {"--verify", false}, {"--no-verify", false}, {"--fast-reads", false},
 };
 
-constexpr std::string_view kCommon[] = {"--port", "--adapter", "--lang", "--json", "--quiet", "--help"};
+constexpr std::string_view kCommon[] = {"--port", "--adapter", "--fast-reads", "--lang", "--json", "--quiet", "--help"};
 
 struct VerbOptions {
     Verb verb;
@@ -228,6 +228,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::st
             if (value != "gateway" && value != "ds2480b" && value != "passive")
                 return UsageError{"--adapter takes gateway, ds2480b or passive, not '" + value + "'"};
             inv.common.adapter = value;
+        } else if (word == "--fast-reads") {
+            inv.common.fastReads = true;
         } else if (word == "--lang") {
             if (value != "en" && value != "ru")
                 return UsageError{"--lang takes en or ru, not '" + value + "'"};

@@ -17,6 +17,7 @@ enum class Verb { Scan, Read, Write, Temp, Clock, Switch, Pot, Subkey, Program }
 struct CommonOptions {
     std::string port;              // as a port box takes it: a device, COMn, tcp://, rfc2217://
     std::string adapter = "gateway";
+    bool fastReads = false; // the gateway's: wait for a read's reply instead of pausing first
     bool json = false;
     std::uint8_t language = 0;     // the log's: 0 English, 1 Russian
     bool quiet = false;

@@ -53,6 +53,23 @@ constexpr auto kTexts = std::to_array<UiTextEntry>({
     {"question.lock", "Copy & Lock Application register? Are you sure?",
      "Скопировать Application Register в OTP и заблокировать его? Вы уверены?"},
     {"status.notConnected", "Not connected", "Не подключено"},
+    {"status.notConnectedWhy", "Not connected: %1", "Не подключено: %1"},
+    {"status.portAdapter", "Port: %1 (%2)", "Порт: %1 (%2)"},
+    {"adapter.label", "&Adapter:", "&Адаптер:"},
+    {"adapter.gateway", "Gateway", "Шлюз"},
+    {"adapter.ds2480b", "DS2480B", "DS2480B"},
+    {"adapter.passive", "Passive", "Пассивный"},
+    {"adapter.tooltip",
+     "What is at the end of the port's line: the UART gateway, a DS2480B serial adapter (DS9097U class) or a "
+     "passive serial adapter (DS9097 class). Applies at the next Connect.",
+     "Что подключено к порту: шлюз UART, последовательный адаптер на DS2480B (класс DS9097U) или пассивный "
+     "адаптер (класс DS9097). Применяется при следующем подключении."},
+    {"adapter.fastReads", "Fast reads", "Быстрое чтение"},
+    {"adapter.fastReads.tooltip",
+     "Gateway only: after a read, wait for the reply instead of pausing first. Reads run about three times "
+     "faster; a gateway slower than the usual pacing may then lose bytes, which shows as errors in the log.",
+     "Только для шлюза: после чтения ждать ответа, а не выдерживать паузу. Чтение идёт примерно втрое "
+     "быстрее; шлюз, которому нужны обычные паузы, может при этом терять байты, что видно по ошибкам в логе."},
     {"about.title", "About Wirebench", "О программе Wirebench"},
     {"about.line1", "A freeware program that was created", "Бесплатная программа, созданная,"},
     {"about.line2", "to demonstrate the ability to read/write chips", "чтобы показать чтение и запись чипов"},
@@ -65,7 +82,6 @@ constexpr auto kTexts = std::to_array<UiTextEntry>({
     {"about.helpPage", "Wirebench help page", "Страница помощи Wirebench"},
     {"about.version", "Version 3.0", "Версия 3.0"},
     {"about.project", "Wirebench project", "Проект Wirebench"},
-    {"status.port", "Port: %1", "Порт: %1"},
     {"status.devices", "Devices found: %1", "Найдено устройств: %1"},
     {"status.connecting", "Connecting", "Подключение"},
     {"status.polling", "Polling the thermometer", "Опрос термометра"},

@@ -144,7 +144,7 @@ TEST_F(WindowLayout, TheStatusBarTellsTheConnectionTheDevicesAndTheOperation)
     EXPECT_EQ(Find<QLabel>("StatusPort")->text(), "Not connected");
     bench.add(sim::makeRom(0x0C, {1, 2, 3, 4, 5, 6}));
     ConnectToSimulator();
-    EXPECT_EQ(Find<QLabel>("StatusPort")->text(), "Port: " + QString::fromStdString(wbtest::kSimPort));
+    EXPECT_EQ(Find<QLabel>("StatusPort")->text(), "Port: " + QString::fromStdString(wbtest::kSimPort) + " (Gateway)");
     QString during;
     bench.gateway.setTrace([&](std::string_view) {
         if (during.isEmpty())

@@ -286,10 +286,14 @@ class CliThroughAdapter : public testing::TestWithParam<const char*> {};
 
 TEST_P(CliThroughAdapter, ScanWriteReadTemperatureAndClock)
 {
-    const QString adapter = GetParam();
+    // "gateway-fast-reads": the gateway with its opt-in pacing, which must lose no byte.
+    const QString route = GetParam();
+    const QString adapter = route.section('-', 0, 0);
     Bench bench(kMixedBus, {"--adapter", adapter});
     ASSERT_TRUE(bench.ready());
-    const QStringList with{"--adapter", adapter, "--quiet"};
+    QStringList with{"--adapter", adapter, "--quiet"};
+    if (route.endsWith("-fast-reads"))
+        with << "--fast-reads";
 
     const CliRun scan = bench.Run(QStringList{"scan"} + with);
     ASSERT_EQ(scan.exitCode, 0) << Show(scan);
@@ -312,7 +316,11 @@ TEST_P(CliThroughAdapter, ScanWriteReadTemperatureAndClock)
     EXPECT_TRUE(clock.out.contains(" 2023-11-14T22:13:2")) << Show(clock);
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, CliThroughAdapter, testing::Values("gateway", "ds2480b", "passive"),
-                         [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Adapters, CliThroughAdapter, testing::Values("gateway", "gateway-fast-reads", "ds2480b", "passive"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 } // namespace

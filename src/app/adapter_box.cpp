@@ -1,0 +1,102 @@
+#include "app/adapter_box.h"
+
+#include "model/ui_texts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <array>
+
+namespace wb {
+
+namespace {
+
+// The box's rows, in order, with the key of each row's caption.
+constexpr std::array<std::pair<AdapterKind, const char*>, 3> kRows{{
+    {AdapterKind::Gateway, "adapter.gateway"},
+    {AdapterKind::Ds2480b, "adapter.ds2480b"},
+    {AdapterKind::Passive, "adapter.passive"},
+}};
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+AdapterBox::AdapterBox(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("AdapterBox");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    label_ = new QLabel(this);
+    label_->setObjectName("AdapterLabel");
+    kind_ = new QComboBox(this);
+    kind_->setObjectName("AdapterKind");
+    for ([[maybe_unused]] const auto& r : kRows)
+        kind_->addItem(QString());
+    label_->setBuddy(kind_);
+    fastReads_ = new QCheckBox(this);
+    fastReads_->setObjectName("FastReads");
+    row->addWidget(label_);
+    row->addWidget(kind_);
+    row->addWidget(fastReads_);
+    connect(kind_, &QComboBox::currentIndexChanged, this, &AdapterBox::UpdateFastReads);
+    ApplyLanguage();
+    UpdateFastReads();
+}
+
+LinkSettings AdapterBox::Settings() const
+{
+    LinkSettings settings;
+    settings.adapter = kRows[static_cast<std::size_t>(std::max(kind_->currentIndex(), 0))].first;
+    settings.fastReads = fastReads_->isChecked(); // only the gateway heeds it
+    return settings;
+}
+
+void AdapterBox::SetSettings(const LinkSettings& settings)
+{
+    for (std::size_t i = 0; i < kRows.size(); ++i)
+        if (kRows[i].first == settings.adapter)
+            kind_->setCurrentIndex(static_cast<int>(i));
+    fastReads_->setChecked(settings.fastReads);
+    UpdateFastReads();
+}
+
+void AdapterBox::SetLocked(bool locked)
+{
+    locked_ = locked;
+    kind_->setEnabled(!locked);
+    UpdateFastReads();
+}
+
+void AdapterBox::ApplyLanguage()
+{
+    label_->setText(Q(UiText("adapter.label")));
+    for (std::size_t i = 0; i < kRows.size(); ++i)
+        kind_->setItemText(static_cast<int>(i), Q(UiText(kRows[i].second)));
+    kind_->setToolTip(Q(UiText("adapter.tooltip")));
+    fastReads_->setText(Q(UiText("adapter.fastReads")));
+    fastReads_->setToolTip(Q(UiText("adapter.fastReads.tooltip")));
+}
+
+QString AdapterBox::AdapterName() const
+{
+    return kind_->currentText();
+}
+
+QList<QWidget*> AdapterBox::FocusOrder() const
+{
+    return {kind_, fastReads_};
+}
+
+void AdapterBox::UpdateFastReads()
+{
+    // Fast reads are the gateway's pacing; the other adapters are paced by their echoes.
+    fastReads_->setEnabled(!locked_ && Settings().adapter == AdapterKind::Gateway);
+}
+
+} // namespace wb

@@ -1,0 +1,106 @@
+// The adapter box beside the port box: what is chosen drives the connection, is locked while
+// it is open, is remembered with the port, and a failure says why in the status bar.
+#include "support/window_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+
+using wbtest::kSimDs2480bPort;
+using wbtest::kSimPassivePort;
+using wbtest::kSimPort;
+using wbtest::WindowFixture;
+
+class AdapterChoice : public WindowFixture {
+protected:
+    void Choose(const std::string& port, const QString& adapter)
+    {
+        Find<QComboBox>("ComboBox1")->setCurrentText(QString::fromStdString(port));
+        auto* kind = Find<QComboBox>("AdapterKind");
+        kind->setCurrentIndex(kind->findText(adapter));
+        ASSERT_EQ(kind->currentText(), adapter);
+    }
+    QString Status() { return Find<QLabel>("StatusPort")->text(); }
+};
+
+TEST_F(AdapterChoice, EachAdapterScansTheBusThroughItsOwnLineAndIsLockedWhileConnected)
+{
+    bench.loadDemoBus();
+    const struct {
+        std::string port;
+        QString adapter;
+    } routes[] = {{kSimPort, "Gateway"}, {kSimDs2480bPort, "DS2480B"}, {kSimPassivePort, "Passive"}};
+    for (const auto& r : routes) {
+        Choose(r.port, r.adapter);
+        Click("Button1");
+        ASSERT_FALSE(Button("Button1")->isEnabled()) << r.adapter.toStdString() << "\n" << Log().join("\n").toStdString();
+        EXPECT_EQ(Status(), QString("Port: %1 (%2)").arg(QString::fromStdString(r.port), r.adapter));
+        EXPECT_FALSE(Find<QComboBox>("AdapterKind")->isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>("FastReads")->isEnabled());
+        Click("Button3");
+        EXPECT_EQ(Find<QLineEdit>("Edit2")->text(), "22") << r.adapter.toStdString();
+        Click("Button2");
+        EXPECT_TRUE(Find<QComboBox>("AdapterKind")->isEnabled());
+        // Fast reads are the gateway's alone.
+        EXPECT_EQ(Find<QCheckBox>("FastReads")->isEnabled(), r.adapter == "Gateway");
+    }
+}
+
+TEST_F(AdapterChoice, TheAdapterIsRememberedWithThePortItConnectedThrough)
+{
+    Choose(kSimDs2480bPort, "DS2480B");
+    Click("Button1");
+    Click("Button2");
+    Choose(kSimPort, "Gateway");
+    Find<QCheckBox>("FastReads")->setChecked(true);
+    Click("Button1");
+    Click("Button2");
+    Form().close(); // remembers the last port
+
+    // Choosing a port brings back its adapter; a port never connected keeps the box as it is.
+    auto* port = Find<QComboBox>("ComboBox1");
+    auto* kind = Find<QComboBox>("AdapterKind");
+    port->setCurrentText(QString::fromStdString(kSimDs2480bPort));
+    QTest::keyClick(port->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(kind->currentText(), "DS2480B");
+    port->setCurrentText("COM9");
+    QTest::keyClick(port->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(kind->currentText(), "DS2480B");
+
+    // The next start opens on the last port with its adapter and its fast reads.
+    form.reset();
+    EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), QString::fromStdString(kSimPort));
+    EXPECT_EQ(Find<QComboBox>("AdapterKind")->currentText(), "Gateway");
+    EXPECT_TRUE(Find<QCheckBox>("FastReads")->isChecked());
+}
+
+TEST_F(AdapterChoice, AnAdapterThatDoesNotAnswerLogsItsLineAndTheStatusBarSaysWhy)
+{
+    // A passive adapter's reset pulse sent to the gateway: no echo comes back.
+    Choose(kSimPort, "Passive");
+    Click("Button1");
+    EXPECT_TRUE(Button("Button1")->isEnabled());
+    EXPECT_EQ(Log(), QStringList({"The passive adapter did not echo the reset pulse: check the adapter type, its cable "
+                                  "and the port.",
+                                  "Error. The COM-port is not available."}));
+    EXPECT_TRUE(Status().startsWith("Not connected: ")) << Status().toStdString();
+    EXPECT_GT(Status().size(), QString("Not connected: ").size());
+
+    // A port that is not there: the reason is the system's, and nothing is remembered for it.
+    Choose("SIM-NOWHERE", "DS2480B");
+    Click("Button1");
+    EXPECT_EQ(Status(), "Not connected: no such simulated port");
+    EXPECT_FALSE(wb::RememberedAdapter("SIM-NOWHERE"));
+    EXPECT_FALSE(wb::RememberedAdapter(QString::fromStdString(kSimPort)));
+
+    // Russian captions; a success clears the reason.
+    Trigger("Lang2");
+    EXPECT_EQ(Find<QLabel>("AdapterLabel")->text(), "&Адаптер:");
+    EXPECT_EQ(Find<QComboBox>("AdapterKind")->itemText(2), "Пассивный");
+    Choose(kSimPort, "Шлюз");
+    Click("Button1");
+    EXPECT_EQ(Status(), QString("Порт: %1 (Шлюз)").arg(QString::fromStdString(kSimPort)));
+}
+
+} // namespace
