@@ -13,7 +13,13 @@ public:
     virtual std::int64_t nowUs() const = 0;
 };
 
-// Wall time, microseconds since the Unix epoch: the clock chips keep running between runs.
+// Nanoseconds since the Unix epoch as the wall clock said when first asked, advanced from then
+// on by the monotonic clock: the clock chips keep running between runs, and a step of the
+// system time (a time sync) never moves the line's timing backwards or ahead. Every time stamp
+// of the pty program (characters read, replies due, the chips' clock) comes from here.
+std::int64_t steadyWallNs();
+
+// steadyWallNs in microseconds.
 class SystemClock final : public Clock {
 public:
     std::int64_t nowUs() const override;

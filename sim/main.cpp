@@ -115,8 +115,7 @@ bool parseFault(const std::string& spec, sim::FaultPlan& plan)
 
 std::int64_t wallNs()
 {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    return sim::steadyWallNs();
 }
 
 enum class Adapter { Gateway, Ds2480b, Passive };

@@ -1,5 +1,7 @@
 #include "pty_port.h"
 
+#include "clock.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -167,9 +169,7 @@ void PtyPort::readerLoop()
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0)
             continue;
-        const auto atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+        const std::int64_t atNs = steadyWallNs();
         const LineSettings after = hostLine();
         {
             std::lock_guard lock(chunksMutex_);

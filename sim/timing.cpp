@@ -83,8 +83,13 @@ void TimedLink::hostWrite(std::span<const std::uint8_t> bytes, std::int64_t atNs
     for (std::uint8_t b : bytes) {
         ++stats_.bytesIn;
         if (timing_ == Timing::Instant) {
+            // The chips see when the character arrived, not when this loop came to it: a
+            // backlog read at once keeps the host's spacing (a reset 10 ms after a copy stays
+            // 10 ms after it however late the simulator looks).
+            clock_.beginWork(atNs);
             frontEnd_.receive(b, host);
             collectReplies(atNs);
+            clock_.endWork();
             continue;
         }
         const std::int64_t start = std::max(atNs, lineFreeNs_);

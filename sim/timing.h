@@ -18,7 +18,7 @@
 //
 // Times are nanoseconds on the base clock's time line (microseconds times 1000). Instant
 // timing keeps the old behaviour: every character is carried out when written, every reply is
-// there at once, the chips see the base clock, and no floor is counted.
+// there at once, the chips see the time the character arrived, and no floor is counted.
 #include "bus.h"
 #include "clock.h"
 #include "front_end.h"
