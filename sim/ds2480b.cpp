@@ -278,19 +278,17 @@ void Ds2480bFrontEnd::pulse(std::uint8_t byte)
                                         : kStrongPullupNs[params_[StrongPullup]];
     if (programming)
         traceLine("programming pulse: no EPROM on this bus takes it");
-    if (ns == 0) {
-        pulseOpen_ = true;
-        openPulseResponse_ = response;
-        return;
-    }
-    bus_.hold(ns);
-    reply(response);
+    holdPulse(ns, response);
 }
 
 void Ds2480bFrontEnd::strongPullup()
 {
-    const std::int64_t ns = kStrongPullupNs[params_[StrongPullup]];
-    const std::uint8_t response = 0xEC; // as the response of a strong pullup pulse command
+    holdPulse(kStrongPullupNs[params_[StrongPullup]], 0xEC); // as a strong pullup pulse command answers
+}
+
+void Ds2480bFrontEnd::holdPulse(std::int64_t ns, std::uint8_t response)
+{
+    // An infinite pulse (0 ns) lasts until the host ends it; its response waits till then.
     if (ns == 0) {
         pulseOpen_ = true;
         openPulseResponse_ = response;

@@ -79,6 +79,7 @@ private:
     void pulse(std::uint8_t byte);
     void endPulse();
     void strongPullup(); // after a single bit with its pullup bit, or a data byte while armed
+    void holdPulse(std::int64_t ns, std::uint8_t response);
     bool resetBus();
     bool slot(bool master);
     void setSpeed(std::uint8_t commandByte);

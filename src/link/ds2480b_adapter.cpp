@@ -109,15 +109,7 @@ public:
         }
     }
 
-    void Receive(GatewayPacket& packet) override
-    {
-        packet.length = 0;
-        for (std::uint8_t r : replies_)
-            if (packet.length < static_cast<std::int32_t>(packet.data.size()))
-                packet.data[static_cast<std::size_t>(packet.length++)] = r;
-        replies_.clear();
-        TraceLinkReply(packet.data.data(), packet.length);
-    }
+    void Receive(GatewayPacket& packet) override { DeliverReplies(replies_, packet); }
 
     RunEnd ReadRun(std::uint32_t count, const ReadEach& each) override
     {

@@ -1,6 +1,7 @@
 #include "link/echo_line.h"
 
 #include "link/adapter.h"
+#include "link/link_trace.h"
 
 #include <deque>
 
@@ -102,6 +103,16 @@ RunEnd Stream(EchoLine& line, int window, std::uint32_t count,
         ++finished;
     }
     return stopping ? RunEnd::Stopped : RunEnd::Done;
+}
+
+void DeliverReplies(std::vector<std::uint8_t>& replies, GatewayPacket& packet)
+{
+    packet.length = 0;
+    for (std::uint8_t r : replies)
+        if (packet.length < static_cast<std::int32_t>(packet.data.size()))
+            packet.data[static_cast<std::size_t>(packet.length++)] = r;
+    replies.clear();
+    TraceLinkReply(packet.data.data(), packet.length);
 }
 
 } // namespace wb

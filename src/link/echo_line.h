@@ -53,4 +53,8 @@ RunEnd Stream(EchoLine& line, int window, std::uint32_t count,
               const std::function<void(std::uint32_t, StreamUnit&)>& encode,
               const std::function<bool(std::uint32_t, const std::uint8_t*)>& done);
 
+// Hands the replies an echo adapter has gathered for the read-type packets since the last
+// Receive over as the gateway's reply packet (as many as it holds), traces it, and forgets them.
+void DeliverReplies(std::vector<std::uint8_t>& replies, GatewayPacket& packet);
+
 } // namespace wb

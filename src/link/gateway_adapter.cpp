@@ -63,14 +63,10 @@ public:
     RunEnd ReadRun(std::uint32_t count, const ReadEach& each) override
     {
         for (std::uint32_t j = 0; j < count; ++j) {
-            if (!Send(CmdReadByte()))
-                return RunEnd::SendFailed;
-            Pause(1);
-            GatewayPacket reply;
-            Receive(reply);
-            if (reply.length == 0)
-                return RunEnd::NoReply;
-            if (!each(j, reply.data[0]))
+            std::uint8_t value = 0;
+            if (const RunEnd end = ReadOne(CmdReadByte(), value); end != RunEnd::Done)
+                return end;
+            if (!each(j, value))
                 return RunEnd::Stopped;
         }
         return RunEnd::Done;
@@ -121,14 +117,23 @@ private:
     // A read-bit exchange: 0Fh is a 0 bit, anything else a 1.
     RunEnd ReadBit(bool& bit)
     {
-        if (!Send(CmdReadBit()))
+        std::uint8_t value = 0;
+        const RunEnd end = ReadOne(CmdReadBit(), value);
+        bit = value != ReplyBitZero;
+        return end;
+    }
+
+    // One read-type packet and the first character of its reply.
+    RunEnd ReadOne(const GatewayPacket& command, std::uint8_t& value)
+    {
+        if (!Send(command))
             return RunEnd::SendFailed;
         Pause(1);
         GatewayPacket reply;
         Receive(reply);
         if (reply.length == 0)
             return RunEnd::NoReply;
-        bit = reply.data[0] != ReplyBitZero;
+        value = reply.data[0];
         return RunEnd::Done;
     }
 
