@@ -228,8 +228,15 @@ int main(int argc, char** argv)
     for (const auto& w : sim::loadState(o.state, bus))
         std::cerr << "wirebench-sim: warning: " << w << "\n";
 
+    // Saving writes the whole bus, which takes a while: it waits for a quiet moment on the
+    // line (or a second of steady changes) so a reply never waits behind it.
     bool stateDirty = false;
-    bus.setNvListener([&] { stateDirty = true; });
+    std::int64_t dirtySinceNs = 0;
+    bus.setNvListener([&] {
+        if (!stateDirty)
+            dirtySinceNs = wallNs();
+        stateDirty = true;
+    });
     auto flushState = [&] {
         if (!stateDirty)
             return;
@@ -329,7 +336,8 @@ int main(int argc, char** argv)
         const auto replies = link.takeReplies(now, port->hostLine());
         if (!replies.empty())
             port->writeAll(replies.data(), replies.size());
-        flushState();
+        if (stateDirty && now - dirtySinceNs >= 1'000'000'000)
+            flushState();
 
         fds.clear();
         fds.push_back({port->readerEvents(), POLLIN, 0});
@@ -344,6 +352,8 @@ int main(int argc, char** argv)
         const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
         if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0 && !link.nextEventNs())
+            flushState();
         if (ready <= 0)
             continue;
 
