@@ -66,7 +66,7 @@ constexpr std::array<Utf8Form, 256> MakeDisplayForms()
 {
     std::array<Utf8Form, 256> forms{};
     for (unsigned b = 0; b < 256; ++b)
-        forms[b] = EncodeBmp(Invisible(b) ? kPlaceholder : CodeToUnicode(static_cast<std::uint8_t>(b)));
+        forms[b] = EncodeBmp(Invisible(b) ? kHiddenByteGlyph : CodeToUnicode(static_cast<std::uint8_t>(b)));
     return forms;
 }
 

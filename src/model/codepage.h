@@ -21,10 +21,10 @@ std::optional<std::uint8_t> UnicodeToCp1251(char32_t character);
 // What a hex view's character column shows for a byte the code page has no visible character
 // for (00h-1Fh, 7Fh, 98h, ADh): a white bullet, which no byte of the code page stands for, so
 // it never reads as another byte's character and never as an empty box.
-inline constexpr char16_t kPlaceholder = u'\u25E6';
+inline constexpr char16_t kHiddenByteGlyph = u'\u25E6';
 
-// UTF-8 of the character a hex view shows for byte b: the code-page character of b, or the
-// placeholder for a byte without a visible one.
+// UTF-8 of the character a hex view shows for byte b: the code-page character of b, or
+// kHiddenByteGlyph for a byte without a visible one.
 std::string_view DisplayCharacter(std::uint8_t b);
 
 // Appends the UTF-8 form of `character` (a code point; surrogates and values past U+10FFFF

@@ -155,11 +155,13 @@ TEST(CliProcess, ClocksSetToAnEpochReadItBack)
 {
     Bench bench(kMixedBus);
     ASSERT_TRUE(bench.ready());
+    // 2023-11-14T22:13:20Z; the clock runs on while the set is read back, hence a margin.
+    constexpr double kEpoch = 1700000000;
     for (const QString& rom : {kDs2415, kDs1994}) {
-        const CliRun set = bench.Run({"clock", rom, "--set", "1700000000", "--json", "--quiet"});
+        const CliRun set = bench.Run({"clock", rom, "--set", QString::number(kEpoch, 'f', 0), "--json", "--quiet"});
         ASSERT_EQ(set.exitCode, 0) << rom.toStdString() << Show(set);
         const QJsonObject after = QJsonDocument::fromJson(set.out.toUtf8()).object();
-        EXPECT_NEAR(after.value("epoch").toDouble(), 1700000000, 2) << Show(set);
+        EXPECT_NEAR(after.value("epoch").toDouble(), kEpoch, 2) << Show(set);
         EXPECT_TRUE(after.value("running").toBool()) << Show(set);
 
         const CliRun get = bench.Run({"clock", rom, "--quiet"});

@@ -90,7 +90,7 @@ TEST_F(HexViews, RenderShowsDigitsAndTheCodePageCharacter)
     const auto update = wb::RenderAreaView(1, 1, views.texts[1]);
 
     ASSERT_TRUE(update);
-    // Bytes without a visible character show the placeholder, never an empty box.
+    // Bytes without a visible character show the white bullet (U+25E6), never an empty box.
     EXPECT_EQ(update->text, "0000: 00 1F 41 FF 0A 20 7F 80   |   ◦◦Aя◦ ◦Ђ");
     EXPECT_EQ(update->caret, 6);
 }
