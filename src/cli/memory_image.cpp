@@ -19,15 +19,6 @@ constexpr MessageId MsgNotWholeHex = 371;
 constexpr MessageId MsgCannotWrite = 374;
 constexpr MessageId MsgOutsideSkipped = 302;
 
-bool IsHexName(const std::string& name)
-{
-    if (name.size() < 3)
-        return false;
-    std::string tail = name.substr(name.size() - 3);
-    std::ranges::transform(tail, tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == "hex";
-}
-
 std::string Hex4(std::uint32_t value)
 {
     char text[16];
@@ -82,7 +73,7 @@ bool LoadImage(Console& console, HeadlessPage& page, const std::string& fileName
         console.Error(MsgCannotRead, {fileName, ec ? ec.message() : "no such file"});
         return false;
     }
-    if (!IsHexName(fileName)) {
+    if (LoadFormatOf(fileName) == DataFormat::Bin) {
         const auto size = std::filesystem::file_size(fileName, ec);
         if (ec) {
             console.Error(MsgCannotRead, {fileName, ec.message()});
@@ -140,9 +131,7 @@ bool LoadImage(Console& console, HeadlessPage& page, const std::string& fileName
 
 bool SaveImage(Console& console, HeadlessPage& page, const std::string& fileName)
 {
-    const std::string tail = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : fileName;
-    const bool bin = tail == ".bin" || tail == ".BIN" || tail == ".Bin";
-    const FileOutcome outcome = SaveDataFile({fileName, bin ? DataFormat::Bin : DataFormat::Hex}, page);
+    const FileOutcome outcome = SaveDataFile({fileName, SaveFormatOf(fileName)}, page);
     if (outcome.error) {
         console.Error(MsgCannotWrite, {fileName, *outcome.error});
         return false;

@@ -426,7 +426,17 @@ FileOutcome LoadDataFile(std::string_view fileName, HexViews& views)
         SendMsg(kNoSelectedChips);
         return {};
     }
-    return EndsWithNoCase(fileName, "HEX") ? LoadHex(fileName, views) : LoadBin(fileName, views);
+    return LoadFormatOf(fileName) == DataFormat::Hex ? LoadHex(fileName, views) : LoadBin(fileName, views);
+}
+
+DataFormat LoadFormatOf(std::string_view fileName)
+{
+    return EndsWithNoCase(fileName, "HEX") ? DataFormat::Hex : DataFormat::Bin;
+}
+
+DataFormat SaveFormatOf(std::string_view fileName)
+{
+    return EndsWithNoCase(fileName, "BIN") ? DataFormat::Bin : DataFormat::Hex;
 }
 
 SaveTarget SaveAsTarget(std::string_view chosenName, DataFormat filter)
@@ -444,8 +454,7 @@ SaveRequest SaveDataRequest(std::string_view currentFileName)
     if (currentFileName.empty())
         return {SaveRequest::Ask::FileName, {}};
     return {SaveRequest::Ask::Overwrite,
-            {std::string(currentFileName),
-             EndsWithNoCase(currentFileName, "BIN") ? DataFormat::Bin : DataFormat::Hex}};
+            {std::string(currentFileName), SaveFormatOf(currentFileName)}};
 }
 
 FileOutcome SaveDataFile(const SaveTarget& target, HexViews& views)

@@ -57,6 +57,11 @@ FileOutcome SaveHex(std::string_view fileName, HexViews& views);
 // otherwise LoadHex for a name ending in "hex" (any case), LoadBin for any other.
 FileOutcome LoadDataFile(std::string_view fileName, HexViews& views);
 
+// The format a data file is read in: HEX for a name ending in "hex" (any case), BIN for any other.
+DataFormat LoadFormatOf(std::string_view fileName);
+// The format a data file is saved in: BIN for a name ending in "bin" (any case), HEX for any other.
+DataFormat SaveFormatOf(std::string_view fileName);
+
 struct SaveTarget {
     std::string fileName;
     DataFormat format;

@@ -461,11 +461,17 @@ TEST(DataFileNames, SaveAsAppendsTheExtensionOfTheChosenFormat)
         DataFormat format;
     };
     for (const auto& c : {Current{"a.bin", DataFormat::Bin}, Current{"A.BIN", DataFormat::Bin},
-                          Current{"a.hex", DataFormat::Hex}, Current{"a.txt", DataFormat::Hex}}) {
+                          Current{"a.bIn", DataFormat::Bin}, Current{"a.hex", DataFormat::Hex},
+                          Current{"a.txt", DataFormat::Hex}}) {
         const auto request = wb::SaveDataRequest(c.name);
         EXPECT_EQ(request.ask, wb::SaveRequest::Ask::Overwrite) << c.name;
         EXPECT_EQ(request.target, (wb::SaveTarget{c.name, c.format})) << c.name;
+        EXPECT_EQ(wb::SaveFormatOf(c.name), c.format) << c.name; // the command line's --out too
     }
+    // Loading reads HEX only from a name ending in "hex", in any case.
+    for (const auto& c : {Current{"a.hEx", DataFormat::Hex}, Current{"A.HEX", DataFormat::Hex},
+                          Current{"a.bin", DataFormat::Bin}, Current{"a.txt", DataFormat::Bin}})
+        EXPECT_EQ(wb::LoadFormatOf(c.name), c.format) << c.name;
 }
 
 TEST_F(DataFiles, FileLayerFailuresComeBackAsText)
