@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/app_paths.h"
+#include "app/qt_text.h"
 #include "model/ui_texts.h"
 
 #include <QDesktopServices>
@@ -12,15 +13,6 @@
 #include <QVBoxLayout>
 
 namespace wb {
-
-namespace {
-
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
 
 QString TAboutBox::Label5Target() { return DocumentPath("docs/gateway-protocol.md"); }
 QString TAboutBox::Label7Target() { return DocumentPath("README.md"); }

@@ -1,5 +1,6 @@
 #include "app/adapter_box.h"
 
+#include "app/qt_text.h"
 #include "model/ui_texts.h"
 
 #include <QCheckBox>
@@ -20,10 +21,6 @@ constexpr std::array<std::pair<AdapterKind, const char*>, 3> kRows{{
     {AdapterKind::Passive, "adapter.passive"},
 }};
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "app/hex_widgets.h"
 #include "app/picture_label.h"
+#include "app/qt_text.h"
 #include "app/temperature_chart.h"
 #include "link/portfunctions.h"
 #include "model/chip_layouts.h"
@@ -41,21 +42,17 @@ constexpr int kViewMinimumLines = 3;
 // A layout's view of this height or less shows one line of eight bytes: nothing to grow for.
 constexpr int kOneLineView = 25;
 
-QString QText(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // A caption in the interface language.
 QString Caption(std::string_view english)
 {
-    return QText(PageText(english));
+    return Q(PageText(english));
 }
 
 QString MissingPictureText()
 {
     // The address at the end is the program's own help page.
-    return QText(UiText("box.missingPicture")) + "file://" + DocumentPath("docs/help.md");
+    return Q(UiText("box.missingPicture")) + "file://" + DocumentPath("docs/help.md");
 }
 
 } // namespace
@@ -176,7 +173,7 @@ void ChipPage::ComputeScale()
                 need = QLabel(Caption(c.text)).sizeHint().width();
                 break;
             case ControlKind::Edit:
-                need = fm.horizontalAdvance(QText(c.text)) + 2 * frame + 2 * 2 + 1; // text margins and caret
+                need = fm.horizontalAdvance(Q(c.text)) + 2 * frame + 2 * 2 + 1; // text margins and caret
                 break;
             }
             const int room = std::min(c.width, kPageWidth - c.left);
@@ -216,7 +213,7 @@ int ChipPage::HeightOfKind(ControlKind kind) const
 
 QWidget* ChipPage::Control(std::string_view name) const
 {
-    return controls_->findChild<QWidget*>(QText(name), Qt::FindDirectChildrenOnly);
+    return controls_->findChild<QWidget*>(Q(name), Qt::FindDirectChildrenOnly);
 }
 
 void ChipPage::PlaceControls(const ChipLayout& layout, bool setTexts)
@@ -231,7 +228,7 @@ void ChipPage::PlaceControls(const ChipLayout& layout, bool setTexts)
         else if (auto* label = qobject_cast<QLabel*>(w))
             label->setText(Caption(c.text));
         else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && setTexts)
-            edit->setText(QText(c.text));
+            edit->setText(Q(c.text));
         const int width = std::min(X(c.width), X(kPageWidth) - X(c.left));
         w->setGeometry(X(c.left), Y(c.top), width, HeightOfKind(KindOf(c.name)));
         bottom = std::max(bottom, Y(c.top) + HeightOfKind(KindOf(c.name)));
@@ -297,12 +294,12 @@ void ChipPage::ApplyLanguage()
     ComputeScale();
     for (int i = 0; i < 2; ++i) {
         PageControl1->setTabText(i, Caption(i == 0 ? "Page 1" : "Page 2"));
-        PageControl1->setTabToolTip(i, QText(UiText(i == 0 ? "tab.page1.tooltip" : "tab.page2.tooltip")));
+        PageControl1->setTabToolTip(i, Q(UiText(i == 0 ? "tab.page1.tooltip" : "tab.page2.tooltip")));
     }
     Label15->setText(Caption("Log:"));
     decoded_->ApplyLanguage();
     chart_->ApplyLanguage();
-    empty_->setText(QText(UiText("page.empty")));
+    empty_->setText(Q(UiText("page.empty")));
     // The page laid out last gets its captions anew; fields and views keep what they hold.
     if (const ChipLayout* layout = code_ ? ChipLayoutFor(code_) : nullptr) {
         PlaceControls(*layout, false);
@@ -343,7 +340,7 @@ void ChipPage::ShowChipPage()
         neighbours_.Image1->SetPicture(pixmap);
         neighbours_.Image1->setToolTip(QString::fromStdString(CurrentChipInfo.name));
     } else {
-        CurrentDialogs().errorBox(nullptr, QText(UiText("box.error.title")), MissingPictureText());
+        CurrentDialogs().errorBox(nullptr, Q(UiText("box.error.title")), MissingPictureText());
         neighbours_.Image1->ClearPicture();
     }
 }

@@ -1,6 +1,7 @@
 #include "app/decoded_bar.h"
 
 #include "app/chip_page.h"
+#include "app/qt_text.h"
 #include "model/chipfunctions.h"
 #include "model/decoded_values.h"
 #include "model/hexview.h"
@@ -45,10 +46,6 @@ unsigned ClockPair(Kind kind)
     return kind == Kind::Ds1994Clock ? 2 : 1;
 }
 
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString Filled(std::string_view key, std::initializer_list<std::string_view> args)
 {

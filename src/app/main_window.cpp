@@ -8,6 +8,7 @@
 #include "app/picture_label.h"
 #include "app/port_box.h"
 #include "app/progress_window.h"
+#include "app/qt_text.h"
 #include "app/window_settings.h"
 #include "bus/wirefunctions.h"
 #include "link/cancel.h"
@@ -49,10 +50,6 @@ constexpr MessageId MsgRomLineNotSelected = 1;
 constexpr MessageId MsgPortOpen = 4;
 constexpr MessageId MsgPortClosed = 5;
 
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Courier New's metrics; Liberation Mono is its free twin.
 QFont FixedFont(int points = 9)

@@ -5,8 +5,10 @@
 #include "app/bus_thread.h"
 #include "app/chip_page.h"
 #include "app/dialogs.h"
+#include "app/qt_text.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
+#include "model/file_io.h"
 #include "model/language.h"
 #include "model/memfiles.h"
 #include "model/messages.h"
@@ -19,18 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 
 namespace wb {
-
-namespace {
-
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
 
 QAction* TForm1::AddAction(QMenu* menu, const char* objectName, const QString& text)
 {
@@ -168,9 +160,8 @@ void TForm1::SaveLogas1Click()
         for (const QString& line : lines)
             text += line + "\r\n";
     // Written beside the target and renamed over it: a failed save leaves an older log whole.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        CurrentDialogs().errorBox(this, "Wirebench", QString("Cannot write file \"%1\". %2").arg(name, file.errorString()));
+    if (const auto error = ReplaceFile(name.toStdString(), text.toUtf8().toStdString()))
+        CurrentDialogs().errorBox(this, "Wirebench", Q(*error));
 }
 
 } // namespace wb

@@ -5,12 +5,13 @@
 #include "app/bus_thread.h"
 #include "app/chip_page.h"
 #include "app/decoded_bar.h"
-#include "app/temperature_chart.h"
 #include "app/dialogs.h"
 #include "app/gui_page.h"
 #include "app/hex_widgets.h"
 #include "app/input_gate.h"
 #include "app/progress_window.h"
+#include "app/qt_text.h"
+#include "app/temperature_chart.h"
 #include "bus/family_table.h"
 #include "drivers/ds18b20.h"
 #include "link/cancel.h"
@@ -33,10 +34,6 @@ namespace {
 
 constexpr MessageId MsgCancelled = 115;
 
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 } // namespace
 

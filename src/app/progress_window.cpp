@@ -1,6 +1,7 @@
 #include "app/progress_window.h"
 
 #include "app/bus_thread.h"
+#include "app/qt_text.h"
 #include "link/cancel.h"
 #include "model/ui_hooks.h"
 #include "model/ui_texts.h"
@@ -26,8 +27,7 @@ std::atomic<int> lastPosted{-1}; // the bus thread posts a position only when it
 
 QString Text(std::string_view key)
 {
-    const std::string_view text = UiText(key);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Q(UiText(key));
 }
 
 void Open(QWidget* parent)

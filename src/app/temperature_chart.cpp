@@ -1,6 +1,7 @@
 #include "app/temperature_chart.h"
 
 #include "app/dialogs.h"
+#include "app/qt_text.h"
 #include "model/messages.h"
 #include "model/temperature_csv.h"
 #include "model/ui_texts.h"
@@ -29,10 +30,6 @@ constexpr std::size_t kMarkedReadings = 150;
 // The temperature axis before there is anything to show.
 constexpr CelsiusRange kEmptyCelsiusRange{0, 40};
 
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 ReadingTime ToReadingTime(const QDateTime& time)
 {
