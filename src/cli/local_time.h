@@ -5,8 +5,6 @@
 
 namespace wb::cli {
 
-// The local time's offset east of UTC at t (daylight saving included).
-std::chrono::seconds UtcOffsetAt(std::chrono::sys_seconds t);
 // t as an ISO 8601 local time with its offset: "2024-05-01T14:00:00+02:00".
 std::string LocalIsoText(std::chrono::sys_seconds t);
 // Now, to the second.

@@ -1,10 +1,10 @@
 #include "model/temperature_csv.h"
 
+#include "model/decoded_values.h"
 #include "model/file_io.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <exception>
 
@@ -23,12 +23,14 @@ seconds LocalUtcOffset(ReadingTime time)
 {
     const sys_seconds utc = floor<seconds>(time);
     const std::time_t stamp = system_clock::to_time_t(utc);
-    // std::localtime's result lives in a buffer shared by the process: copied at once. Only the
-    // window's thread asks for local times.
-    const std::tm* local = std::localtime(&stamp);
-    if (local == nullptr)
+    std::tm t{};
+#ifdef _WIN32
+    if (localtime_s(&t, &stamp) != 0)
         return seconds{0};
-    const std::tm t = *local;
+#else
+    if (localtime_r(&stamp, &t) == nullptr)
+        return seconds{0};
+#endif
     // The local calendar fields read as if they were UTC, less the real UTC: the offset.
     const sys_days date = year{t.tm_year + 1900} / month{static_cast<unsigned>(t.tm_mon + 1)} /
                           day{static_cast<unsigned>(t.tm_mday)};
@@ -38,19 +40,7 @@ seconds LocalUtcOffset(ReadingTime time)
 
 std::string IsoTimestamp(ReadingTime time, seconds utcOffset)
 {
-    const sys_seconds local = floor<seconds>(time) + utcOffset;
-    const sys_days date = floor<days>(local);
-    const year_month_day ymd{date};
-    const hh_mm_ss clock{local - date};
-    const auto offsetMinutes = duration_cast<minutes>(utcOffset).count();
-    const auto offset = std::abs(offsetMinutes);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()), offsetMinutes < 0 ? '-' : '+',
-                  static_cast<int>(offset / 60), static_cast<int>(offset % 60));
-    return text;
+    return IsoLocalText(floor<seconds>(time), utcOffset);
 }
 
 std::string CelsiusText(double celsius)
