@@ -2,12 +2,12 @@
 
 #include "bus/calccrc.h"
 #include "cli/cli_help.h"
+#include "model/hexview.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <set>
 
 namespace wb::cli {
@@ -158,13 +158,7 @@ std::optional<RomCode> ParseRom(const std::string& text)
 
 std::string RomHex(const RomCode& rom)
 {
-    std::string text;
-    char byte[3];
-    for (std::uint8_t b : rom) {
-        std::snprintf(byte, sizeof byte, "%02X", b);
-        text += byte;
-    }
-    return text;
+    return HexDigits(rom);
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& environmentPort)

@@ -1,12 +1,13 @@
 // switch and pot: the DS2405 output and the DS2890 wiper, through their pages' buttons.
 #include "cli/command_kit.h"
+
+#include "model/hexview.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/results.h"
 #include "model/decoded_values.h"
 #include "recipes/dispatch.h"
 
-#include <cstdio>
 
 namespace wb::cli {
 
@@ -19,12 +20,6 @@ const char* StateWord(std::optional<bool> on)
     return !on ? "unknown" : *on ? "on" : "off";
 }
 
-std::string Hex2(std::uint8_t value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ int RunSwitch(const Invocation& inv, Console& console)
     const bool ok = !wanted || on == wanted;
     if (!ok)
         console.Error(MsgSwitchStuck, {RomHex(rom), wanted && *wanted ? "on" : "off"});
-    results.Line({{"rom", RomHex(rom)}, {"state", StateWord(on)}, {"byte", Hex2(state)}, {"result", ok ? "ok" : "failed"}},
+    results.Line({{"rom", RomHex(rom)}, {"state", StateWord(on)}, {"byte", HexByte(state)}, {"result", ok ? "ok" : "failed"}},
                  RomHex(rom) + " " + StateWord(on) + (ok ? "" : " failed"));
     return ok ? kDone : kFailed;
 }
@@ -77,7 +72,7 @@ int RunPot(const Invocation& inv, Console& console)
         return kFailed;
     };
     if (inv.potSet) {
-        session.Page().SetFieldText(4, Hex2(*inv.potSet)); // typed into "Position Value:"
+        session.Page().SetFieldText(4, HexByte(*inv.potSet)); // typed into "Position Value:"
         if (!session.RunAll(StepsFor(rom[0], Job::PotWrite)).ok)
             return failed();
     }
@@ -89,10 +84,10 @@ int RunPot(const Invocation& inv, Console& console)
     results.Line({{"rom", RomHex(rom)},
                   {"position", position},
                   {"percent", WiperPercent(position)},
-                  {"control", Hex2(control)},
+                  {"control", HexByte(control)},
                   {"result", ok ? "ok" : "failed"}},
                  RomHex(rom) + " " + std::to_string(position) + " " + WiperPercentText(position) + " control " +
-                     Hex2(control) + (ok ? "" : " failed"));
+                     HexByte(control) + (ok ? "" : " failed"));
     return ok ? kDone : kFailed;
 }
 

@@ -1,5 +1,7 @@
 // read and write: a chip's whole memory image, to and from a file.
 #include "cli/command_kit.h"
+
+#include "model/hexview.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/memory_image.h"
@@ -7,7 +9,6 @@
 #include "cli/write_verify.h"
 #include "model/chipfunctions.h"
 
-#include <cstdio>
 
 namespace wb::cli {
 
@@ -16,12 +17,8 @@ namespace {
 std::string HexString(unsigned areas)
 {
     std::string text;
-    char byte[3];
     for (unsigned a = 1; a <= areas; ++a)
-        for (std::uint8_t b : AreaBytes(a)) {
-            std::snprintf(byte, sizeof byte, "%02X", b);
-            text += byte;
-        }
+        text += HexDigits(AreaBytes(a));
     return text;
 }
 

@@ -1,6 +1,8 @@
 // program: the production loop. One device of the family at a time is written and verified;
 // the bus is watched between devices with the log muted.
 #include "bus/family_table.h"
+
+#include "model/hexview.h"
 #include "bus/wirefunctions.h"
 #include "cli/command_kit.h"
 #include "cli/commands.h"
@@ -27,12 +29,6 @@ constexpr MessageId MsgRemove = 369;
 constexpr MessageId MsgSummary = 370;
 constexpr int kWatchPauseMs = 200; // between two scans of a bus that has not changed yet
 
-std::string Hex2(std::uint8_t value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
 
 enum class Watch { Ready, Cancelled, PortLost };
 
@@ -76,7 +72,7 @@ int RunProgram(const Invocation& inv, Console& console)
     Session session(console, inv.common);
     const std::uint8_t family = inv.family;
     if (!session.SelectFamily(family)) {
-        console.Error(MsgNoDriver, {"--family " + Hex2(family), Hex2(family), FamilyDescription(family)});
+        console.Error(MsgNoDriver, {"--family " + HexByte(family), HexByte(family), FamilyDescription(family)});
         return kUsage;
     }
     if (StepsFor(family, Job::Write).empty()) {
@@ -92,7 +88,7 @@ int RunProgram(const Invocation& inv, Console& console)
     int passed = 0;
     int failed = 0;
     bool portLost = false;
-    SendMsg(MsgWaiting, {Hex2(family)});
+    SendMsg(MsgWaiting, {HexByte(family)});
     for (;;) {
         RomCode rom{};
         const Watch arrival = WatchBus(session, [&](const std::vector<DeviceRow>& list) {
@@ -136,7 +132,7 @@ int RunProgram(const Invocation& inv, Console& console)
             portLost = removal == Watch::PortLost;
             break;
         }
-        SendMsg(MsgWaiting, {Hex2(family)});
+        SendMsg(MsgWaiting, {HexByte(family)});
     }
     SendMsg(MsgSummary, {std::to_string(passed), std::to_string(failed)});
     results.Line({{"summary", {{"passed", passed}, {"failed", failed}}}},

@@ -1,12 +1,13 @@
 // scan: every device on the bus, as the window's device list shows it.
 #include "bus/family_table.h"
+
+#include "model/hexview.h"
 #include "bus/wirefunctions.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/results.h"
 #include "cli/session.h"
 
-#include <cstdio>
 
 namespace wb::cli {
 
@@ -29,8 +30,7 @@ int RunScan(const Invocation& inv, Console& console)
     ScanBus();
     for (const DeviceRow& row : DeviceList()) {
         const RomCode rom = *ParseRom(row.rom); // a listed ROM passed its CRC8
-        char family[3];
-        std::snprintf(family, sizeof family, "%02X", rom[0]);
+        const std::string family = HexByte(rom[0]);
         results.Line({{"rom", RomHex(rom)}, {"family", family}, {"description", row.description}},
                      RomHex(rom) + "  " + family + "  " + row.description);
     }

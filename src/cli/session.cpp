@@ -10,7 +10,6 @@
 #include "model/hexview.h"
 #include "recipes/dispatch.h"
 
-#include <cstdio>
 
 namespace wb::cli {
 
@@ -21,12 +20,6 @@ constexpr MessageId MsgReceivingError = 21;
 constexpr MessageId MsgCancelled = 115;
 constexpr MessageId MsgNoDriver = 361;
 
-std::string Hex2(std::uint8_t value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
 
 } // namespace
 
@@ -34,7 +27,7 @@ std::string ChipName(std::uint8_t family)
 {
     if (const CatalogueEntry* chip = FindChip(family))
         return std::string(chip->name);
-    return Hex2(family) + "h";
+    return HexByte(family) + "h";
 }
 
 Session::Session(Console& console, CommonOptions options) : console_(console), options_(std::move(options)) {}
@@ -61,7 +54,7 @@ bool Session::SelectFamily(std::uint8_t family, bool logSelection)
 bool Session::Select(const RomCode& rom, bool logSelection)
 {
     if (!SelectFamily(rom[0], logSelection)) {
-        console_.Error(MsgNoDriver, {RomHex(rom), Hex2(rom[0]), FamilyDescription(rom[0])});
+        console_.Error(MsgNoDriver, {RomHex(rom), HexByte(rom[0]), FamilyDescription(rom[0])});
         return false;
     }
     page_.SetRom(rom);

@@ -8,7 +8,6 @@
 #include "model/hexview.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace wb::cli {
 
@@ -30,13 +29,7 @@ std::string SecureDump(unsigned subkey)
 std::string SecureHex(unsigned subkey)
 {
     const MemoryArea* a = Area(subkey);
-    std::string text;
-    char byte[3];
-    for (std::size_t i = kSecureAt; i < a->length; ++i) {
-        std::snprintf(byte, sizeof byte, "%02X", a->bytes[i]);
-        text += byte;
-    }
-    return text;
+    return HexDigits(std::span(a->bytes).subspan(kSecureAt, a->length - kSecureAt));
 }
 
 } // namespace

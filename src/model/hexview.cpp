@@ -100,6 +100,19 @@ void ResetViewRanges()
     ViewRanges.fill(ViewRange{});
 }
 
+std::string HexDigits(std::span<const std::uint8_t> bytes, std::string_view separator)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (k > 0)
+            text += separator;
+        text += kDigits[bytes[k] >> 4];
+        text += kDigits[bytes[k] & 0x0F];
+    }
+    return text;
+}
+
 std::optional<std::uint8_t> HexDigitValue(char32_t c)
 {
     if (c >= '0' && c <= '9')

@@ -87,6 +87,10 @@ inline constexpr LineColumn SplitPosition(int position)
     return {position / kLinePositions, position % kLinePositions};
 }
 
+// Bytes as upper-case hex digits, two a byte, `separator` between them: "0A1B", "0A 1B".
+std::string HexDigits(std::span<const std::uint8_t> bytes, std::string_view separator = {});
+inline std::string HexByte(std::uint8_t byte) { return HexDigits(std::span(&byte, 1)); }
+
 // Value of one hex digit in either case; nothing for any other character.
 std::optional<std::uint8_t> HexDigitValue(char32_t c);
 

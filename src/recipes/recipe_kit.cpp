@@ -2,6 +2,7 @@
 
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
+#include "model/hexview.h"
 #include "model/ui_hooks.h"
 #include "recipes/dispatch.h"
 
@@ -44,9 +45,7 @@ void RefreshRom(RecipePage& page)
 
 void ShowByte(RecipePage& page, int edit, std::uint8_t value)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    page.SetFieldText(edit, text);
+    page.SetFieldText(edit, HexByte(value));
 }
 
 void ShowBytes0To3(RecipePage& page, const OpResult& r)
