@@ -19,21 +19,10 @@ constexpr std::uint32_t MsgPassiveNeedsSpeeds = 322;
 constexpr int ResetBaud = 9600;
 constexpr int SlotBaud = 115200;
 constexpr std::uint8_t ResetChar = 0xF0;
-constexpr std::uint8_t ReleaseSlot = 0xFF; // write 1, or read
-constexpr std::uint8_t LowSlot = 0x00;     // write 0
-// Eight bus bytes of slots on the wire at once: far more than the line's turnaround needs to
-// be covered, few enough that a stop is taken promptly.
-constexpr int SlotWindow = 64;
-
-std::uint8_t SlotChar(bool bit)
-{
-    return bit ? ReleaseSlot : LowSlot;
-}
-
 void EncodeByte(std::uint8_t value, StreamUnit& unit)
 {
     for (int i = 0; i < 8; ++i)
-        unit.chars[static_cast<std::size_t>(i)] = SlotChar((value >> i) & 1u);
+        unit.chars[static_cast<std::size_t>(i)] = PassiveSlotChar((value >> i) & 1u);
     unit.length = unit.replies = 8;
 }
 
@@ -102,7 +91,7 @@ public:
     RunEnd ReadRun(std::uint32_t count, const ReadEach& each) override
     {
         return Stream(
-            line_, SlotWindow, count, [](std::uint32_t, StreamUnit& unit) { EncodeByte(0xFF, unit); },
+            line_, PassiveSlotWindow, count, [](std::uint32_t, StreamUnit& unit) { EncodeByte(0xFF, unit); },
             [&](std::uint32_t j, const std::uint8_t* echoes) {
                 const std::uint8_t value = DecodeByte(echoes);
                 TraceLinkPacket({0x62});
@@ -114,7 +103,7 @@ public:
     RunEnd WriteRun(std::uint32_t count, const ByteAt& byteAt, const WriteEach& each) override
     {
         return Stream(
-            line_, SlotWindow, count, [&](std::uint32_t j, StreamUnit& unit) { EncodeByte(byteAt(j), unit); },
+            line_, PassiveSlotWindow, count, [&](std::uint32_t j, StreamUnit& unit) { EncodeByte(byteAt(j), unit); },
             [&](std::uint32_t j, const std::uint8_t*) {
                 TraceLinkPacket({0x61, byteAt(j)});
                 return each(j);
@@ -157,7 +146,7 @@ private:
 
     Echo Slot(bool bit, std::uint8_t& level)
     {
-        if (!line_.Put({SlotChar(bit)}))
+        if (!line_.Put({PassiveSlotChar(bit)}))
             return Echo::WriteFailed;
         std::uint8_t echo = 0;
         if (!line_.Take(echo))

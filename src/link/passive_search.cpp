@@ -11,16 +11,8 @@ namespace wb {
 
 namespace {
 
-constexpr std::uint8_t ReleaseSlot = 0xFF; // a read, or a write of 1
-constexpr std::uint8_t LowSlot = 0x00;     // a write of 0
-// Slots on the wire at once: a few turnarounds' worth, so a stop is taken promptly.
-constexpr std::size_t SlotWindow = 64;
+constexpr std::size_t SlotWindow = PassiveSlotWindow;
 constexpr int CrcBits = 56;
-
-std::uint8_t SlotChar(bool bit)
-{
-    return bit ? ReleaseSlot : LowSlot;
-}
 
 // The 1-Wire CRC8 (x^8 + x^5 + x^4 + 1, least significant bit first) of the first seven ROM
 // bytes, given as directions: the ROM's eighth byte.
@@ -107,7 +99,7 @@ private:
     {
         std::vector<std::uint8_t> out;
         auto direction = [&](int j, int d) {
-            out.push_back(SlotChar(d != 0));
+            out.push_back(PassiveSlotChar(d != 0));
             sent_[static_cast<std::size_t>(j)] = d;
             inFlight_.push_back({Kind::Direction, j});
         };
@@ -121,7 +113,7 @@ private:
             }
             if (j == 64)
                 break;
-            out.insert(out.end(), {ReleaseSlot, ReleaseSlot});
+            out.insert(out.end(), {PassiveReleaseSlot, PassiveReleaseSlot});
             inFlight_.push_back({Kind::Id, j});
             inFlight_.push_back({Kind::Complement, j});
             ++scheduled_;
@@ -187,7 +179,7 @@ private:
         std::vector<std::uint8_t> out;
         for (int k = 0; k <= j; ++k) {
             const SearchBit& b = bits_[static_cast<std::size_t>(k)];
-            out.insert(out.end(), {ReleaseSlot, ReleaseSlot, SlotChar(b.direction & 1u)});
+            out.insert(out.end(), {PassiveReleaseSlot, PassiveReleaseSlot, PassiveSlotChar(b.direction & 1u)});
         }
         for (std::size_t from = 0; from < out.size(); from += SlotWindow) {
             const std::size_t n = std::min(SlotWindow, out.size() - from);

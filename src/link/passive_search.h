@@ -11,9 +11,23 @@
 #include "link/echo_line.h"
 #include "link/exchange.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace wb {
+
+// The passive adapter's time slots: at 115200 baud a character's start bit pulls the bus low
+// and its bits after the first read the line back.
+constexpr std::uint8_t PassiveReleaseSlot = 0xFF; // a read, or a write of 1
+constexpr std::uint8_t PassiveLowSlot = 0x00;     // a write of 0
+// Slots on the wire at once: far more than the line's turnaround needs to be covered, few
+// enough that a stop is taken promptly.
+constexpr int PassiveSlotWindow = 64;
+
+constexpr std::uint8_t PassiveSlotChar(bool bit)
+{
+    return bit ? PassiveReleaseSlot : PassiveLowSlot;
+}
 
 // restart: the reset and the Search ROM command again, through the adapter; false when that
 // failed.
