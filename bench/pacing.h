@@ -23,10 +23,19 @@
 
 namespace benchsupport {
 
+// No log sink and no window: a lost connection just closes the port.
+inline void UseQuietHooks()
+{
+    wb::SetLogSink(nullptr);
+    wb::ResetUiHooks();
+    wb::SetDisconnectHook([] { wb::ClosePort(); });
+}
+
 // The pauses of op on the virtual clock, in milliseconds, through the in-process gateway.
 inline double PacingFloorMs(const std::string& config, const std::function<void()>& prepare,
                             const std::function<void()>& op, const wb::LinkSettings& settings = {})
 {
+    UseQuietHooks();
     wbtest::SimBench bench;
     auto loaded = sim::loadBusConfig(config);
     for (auto& d : loaded.devices)
@@ -48,9 +57,7 @@ inline double RunOnSimulator(benchmark::State& state, const std::string& config,
                            const std::function<void()>& prepare, const std::function<void()>& op,
                            double pacingFloorMs = 0)
 {
-    wb::SetLogSink(nullptr);
-    wb::ResetUiHooks();
-    wb::SetDisconnectHook([] { wb::ClosePort(); });
+    UseQuietHooks();
     SimOnPty sim(config, false, {"--adapter", std::string(wb::AdapterKindName(settings.adapter)), "--timing", "real"},
                  true);
     wb::OpenPort(sim.link(), settings);
@@ -69,8 +76,13 @@ inline double RunOnSimulator(benchmark::State& state, const std::string& config,
         op();
         const auto t1 = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double floorMs = sim.WireFloorMs();
+        if (floorMs < 0) {
+            state.SkipWithError("the simulator gave no wire floor");
+            break;
+        }
         totalMs += ms;
-        wireMs += sim.WireFloorMs();
+        wireMs += floorMs;
         state.SetIterationTime(ms / 1000.0);
         if (!wb::PortIsOpen()) {
             state.SkipWithError("the operation failed");
@@ -98,9 +110,6 @@ inline double RunOnSimulator(benchmark::State& state, const std::string& config,
 inline void RunAgainstFloor(benchmark::State& state, const std::string& config, const std::function<void()>& prepare,
                             const std::function<void()>& op)
 {
-    wb::SetLogSink(nullptr);
-    wb::ResetUiHooks();
-    wb::SetDisconnectHook([] { wb::ClosePort(); });
     const double floorMs = PacingFloorMs(config, prepare, op);
     RunOnSimulator(state, config, {}, prepare, op, floorMs);
 }
