@@ -1,6 +1,8 @@
 #pragma once
 // wirebench-sim started as a child process on a private link path, for the benchmarks that go
 // through a real pseudo-terminal.
+#include "support/control_line.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,8 +13,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -85,20 +85,7 @@ public:
     // One command on the control socket and the line it answers (empty when none came).
     std::string Control(const std::string& command) const
     {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        control_.copy(address.sun_path, sizeof address.sun_path - 1);
-        std::string reply;
-        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            const std::string line = command + "\n";
-            (void)!::write(s, line.data(), line.size());
-            char c = 0;
-            while (::read(s, &c, 1) == 1 && c != '\n')
-                reply += c;
-        }
-        ::close(s);
-        return reply;
+        return wbtest::ControlLine(control_, command).value_or("");
     }
     // The wire floor since the last "reset-stats", in milliseconds; negative when not known.
     double WireFloorMs() const

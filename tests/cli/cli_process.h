@@ -2,6 +2,7 @@
 // wirebench-cli run as a separate process against wirebench-sim on a pty, as a script runs it:
 // a bus described by the test, the simulator's instant timing, and its control socket.
 #include "pty/sim_process.h"
+#include "support/control_line.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,10 +11,6 @@
 #include <QTemporaryDir>
 
 #include <string>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace clitest {
 
@@ -66,23 +63,7 @@ public:
     // One line to the simulator's control socket; its one-line reply.
     std::string Control(const std::string& line) const
     {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = control_.toStdString();
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return "error: no control socket";
-        }
-        const std::string request = line + "\n";
-        (void)!::write(fd, request.data(), request.size());
-        std::string reply;
-        char c = 0;
-        while (::read(fd, &c, 1) == 1 && c != '\n')
-            reply += c;
-        ::close(fd);
-        return reply;
+        return wbtest::ControlLine(control_.toStdString(), line).value_or("error: no control socket");
     }
 
 private:
