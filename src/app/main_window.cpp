@@ -14,6 +14,7 @@
 #include "link/cancel.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
+#include "model/hexview.h"
 #include "model/language.h"
 #include "model/messages.h"
 #include "model/page_texts.h"
@@ -209,7 +210,7 @@ void TForm1::BuildTopPanel()
     Label2 = new QLabel("Selected ROM:", Panel1);
     Label2->setObjectName("Label2");
     // Typed over with the ROM field's key rules, never read-only to the keyboard's caret.
-    Edit3 = new HexLineEdit(HexLineEdit::Rules::RomField, "FF FF FF FF FF FF FF FF", Panel1);
+    Edit3 = new HexLineEdit(HexLineEdit::Rules::RomField, Q(kInitialRomText), Panel1);
     Edit3->setObjectName("Edit3");
     Edit3->setFont(FixedFont());
     Edit3->setStyleSheet("QLineEdit { color: red; background: palette(tool-tip-base); }");
@@ -461,8 +462,7 @@ void TForm1::Button3Click()
 void TForm1::RenderDeviceList(bool afterSearch)
 {
     const auto& rows = DeviceList();
-    StringGrid1->clearContents();
-    StringGrid1->setHorizontalHeaderLabels({"№", Q(PageText("ROM Number")), Q(PageText("Description"))});
+    StringGrid1->clearContents(); // the headers stay: ApplyLanguage names them
     // An empty list still shows one empty row under the header.
     StringGrid1->setRowCount(rows.empty() ? 1 : static_cast<int>(rows.size()));
     for (int c = 0; c < 3; ++c)
@@ -478,12 +478,22 @@ void TForm1::RenderDeviceList(bool afterSearch)
     StringGrid1->setColumnWidth(2, afterSearch && !rows.empty() ? 394 : 150);
 }
 
+QString TForm1::RomFieldText() const
+{
+    return Edit3->text().left(kRomFieldLength);
+}
+
+std::uint8_t TForm1::FamilyOfRomText(const QString& rom)
+{
+    return static_cast<std::uint8_t>(rom.left(2).toUInt(nullptr, 16));
+}
+
 void TForm1::HighlightSelectedRom()
 {
-    const QString rom = Edit3->text().left(23);
+    const QString rom = RomFieldText();
     for (int row = 0; row < StringGrid1->rowCount(); ++row) {
         const QTableWidgetItem* item = StringGrid1->item(row, 1);
-        if (item && item->text().left(23).compare(rom, Qt::CaseInsensitive) == 0) {
+        if (item && item->text().left(kRomFieldLength).compare(rom, Qt::CaseInsensitive) == 0) {
             StringGrid1->selectRow(row);
             return;
         }
@@ -516,7 +526,7 @@ void TForm1::Select1Click()
     const QString rom = StringGrid1->item(row, 1)->text();
     Edit3->setText(rom);
     // The chip type follows the device: its family code is the ROM text's first byte.
-    ChipSelectClick(static_cast<std::uint8_t>(rom.left(2).toUInt(nullptr, 16)));
+    ChipSelectClick(FamilyOfRomText(rom));
 }
 
 void TForm1::ChipSelectClick(std::uint8_t code)

@@ -104,6 +104,9 @@ private:
     void RenderDeviceList(bool afterSearch);
     // The device list's highlighted row follows the ROM field.
     void HighlightSelectedRom();
+    // The ROM field's eight bytes as text, and the family code a ROM text begins with.
+    QString RomFieldText() const;
+    static std::uint8_t FamilyOfRomText(const QString& rom);
     void FileDone(const std::string& fileName, const FileOutcome& outcome);
     QAction* AddAction(QMenu* menu, const char* objectName, const QString& text);
     // Runs bus work on the bus thread, the window painted and gated meanwhile (only `allowed`

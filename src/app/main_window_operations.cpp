@@ -17,6 +17,7 @@
 #include "link/cancel.h"
 #include "link/portfunctions.h"
 #include "model/chipfunctions.h"
+#include "model/hexview.h"
 #include "model/messages.h"
 #include "model/temperature_series.h"
 #include "model/ui_texts.h"
@@ -86,12 +87,12 @@ bool TForm1::ConfirmBeforeRecipe(int button)
     // Nothing reaches a device without a connection: the recipe says so itself.
     if (!effect.addressesDevice || !PortIsOpen())
         return true;
-    const QString rom = Edit3->text().left(23);
-    const auto family = static_cast<std::uint8_t>(rom.left(2).toUInt(nullptr, 16));
+    const QString rom = RomFieldText();
+    const std::uint8_t family = FamilyOfRomText(rom);
     const QString chip = QString::fromStdString(CurrentChipInfo.name);
     const QString command = Panel2->OperationButton(button)->text().replace("&&", "&");
     if (family != CurrentChip) {
-        const bool noDevice = rom.compare("FF FF FF FF FF FF FF FF", Qt::CaseInsensitive) == 0;
+        const bool noDevice = rom.compare(Q(kInitialRomText), Qt::CaseInsensitive) == 0;
         const std::string text =
             noDevice ? FillIn(UiText("question.noDevice"), {chip.toStdString(), command.toStdString()})
                      : FillIn(UiText("question.wrongDevice"),
