@@ -11,6 +11,13 @@ std::uint8_t Crc8Step(std::uint8_t crc, std::uint8_t bit)
     return crc;
 }
 
+std::uint8_t Crc8Byte(std::uint8_t crc, std::uint8_t value)
+{
+    for (int bit = 0; bit < 8; ++bit)
+        crc = Crc8Step(crc, static_cast<std::uint8_t>(value >> bit));
+    return crc;
+}
+
 std::uint16_t Crc16Step(std::uint16_t crc, std::uint8_t value)
 {
     for (int i = 0; i < 8; ++i) {

@@ -149,8 +149,7 @@ std::optional<RomCode> ParseRom(const std::string& text)
         return std::nullopt;
     std::uint8_t crc = 0;
     for (std::uint8_t byte : *bytes)
-        for (int bit = 0; bit < 8; ++bit)
-            crc = Crc8Step(crc, static_cast<std::uint8_t>(byte >> bit));
+        crc = Crc8Byte(crc, byte);
     if (crc != 0)
         return std::nullopt;
     return *bytes;

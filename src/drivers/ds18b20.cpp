@@ -35,13 +35,6 @@ OpResult SingleCommand(std::uint8_t command, int waitMs)
     return op.Finish(false);
 }
 
-std::uint8_t Crc8Byte(std::uint8_t crc, std::uint8_t byte)
-{
-    for (int bit = 0; bit < 8; ++bit)
-        crc = Crc8Step(crc, static_cast<std::uint8_t>(byte >> bit));
-    return crc;
-}
-
 std::string Signed(std::uint8_t byte)
 {
     return std::to_string(static_cast<std::int8_t>(byte));

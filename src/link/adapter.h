@@ -15,7 +15,9 @@ namespace wb {
 
 // How long a reply or an echo may take before the exchange counts as failed: the gateway's
 // 1000 polls of 1 ms.
-constexpr int ReplyTimeoutMs = 1000;
+constexpr int ReplyPolls = 1000;
+constexpr int ReplyPollMs = 1;
+constexpr int ReplyTimeoutMs = ReplyPolls * ReplyPollMs;
 
 struct StartFailure {
     std::uint32_t message = 0; // 0: the adapter is ready

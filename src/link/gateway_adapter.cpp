@@ -55,7 +55,7 @@ public:
                 TraceLinkReply(packet.data.data(), packet.length);
                 return;
             }
-            Pause(1);
+            Pause(ReplyPollMs);
         }
         TraceLinkReply(nullptr, 0);
     }

@@ -15,7 +15,6 @@ namespace wb {
 
 constexpr int MaxPortNameLength = 99;
 constexpr int WriteTimeoutMs = 30000;
-constexpr int ReplyPolls = 1000;
 
 // True while a connection is open.
 bool PortIsOpen();
