@@ -86,47 +86,38 @@ bool Session::IsOpen() const
 
 Session::Presence Session::Find(const RomCode& rom)
 {
-    // Reset, Search ROM, then for each bit the two reads and the ROM's own bit written: a device
-    // that stays in the search to the last bit has that ROM.
-    const auto send = [](const GatewayPacket& packet) {
-        if (!SendPacket(packet))
-            return false;
-        Pause(1);
-        return true;
-    };
+    // A Search ROM pass that takes the ROM's own bits: a device that stays in the search to the
+    // last bit has that ROM. The adapter carries the bits its own way, as for a scan.
     const auto failed = [&](MessageId why) {
         console_.Error(why);
         ClosePort();
         return Presence::LinkFailed;
     };
-    const auto readBit = [&](bool& bit) {
-        if (!send(CmdReadBit()))
-            return false;
-        GatewayPacket reply;
-        ReceivePacket(reply);
-        if (reply.length == 0)
-            return false;
-        bit = reply.data[0] != ReplyBitZero;
-        return true;
+    const auto romBit = [&rom](int j) {
+        return static_cast<std::uint8_t>((rom[static_cast<std::size_t>(j / 8)] >> (j % 8)) & 1u);
     };
-    if (!send(CmdReset()) || !send(CmdWriteByte(0xF0)))
+    if (!SendPacket(CmdReset()))
         return failed(MsgLoadingError);
+    Pause(1);
+    if (!SendPacket(CmdWriteByte(0xF0)))
+        return failed(MsgLoadingError);
+    Pause(1);
     Presence presence = Presence::Present;
-    for (int j = 0; j < 64; ++j) {
-        const std::uint8_t bit = (rom[static_cast<std::size_t>(j / 8)] >> (j % 8)) & 1u;
-        bool id = false;
-        bool complement = false;
-        if (!readBit(id) || !readBit(complement))
-            return failed(MsgReceivingError);
-        if ((id && complement) || (id != complement && id != (bit != 0))) {
+    const RunEnd end = SearchRun({romBit, 0}, [&](const SearchBit& bit) {
+        // No device answered, or those that did go the other way.
+        if ((bit.id && bit.complement) || (bit.direction & 1u) != romBit(bit.index)) {
             presence = Presence::Absent;
-            break;
+            return false;
         }
-        if (!send(CmdWriteBit(bit)))
-            return failed(MsgLoadingError);
-    }
-    if (!send(CmdReset()))
+        return true;
+    });
+    if (end == RunEnd::SendFailed)
         return failed(MsgLoadingError);
+    if (end == RunEnd::NoReply)
+        return failed(MsgReceivingError);
+    if (!SendPacket(CmdReset()))
+        return failed(MsgLoadingError);
+    Pause(1);
     return presence;
 }
 
